@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages needed to build, run and test Zelmo; does nothing when all are there.
+#   scripts/install-deps.sh        what building and running needs
+#   scripts/install-deps.sh test   that, plus what the tests need
+set -euo pipefail
+
+build_packages=(cmake make g++ qt6-base-dev libgl-dev)
+test_packages=(xvfb xdotool xauth x11-utils imagemagick desktop-file-utils appstream dpkg-dev file)
+
+wanted=("${build_packages[@]}")
+if [ "${1:-}" = test ]; then
+    wanted+=("${test_packages[@]}")
+fi
+
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    echo "This system has no apt. Install by hand: CMake 3.25 or newer, a C++20 compiler and Qt 6 Widgets" \
+         "(for the tests also Xvfb, xdotool and ImageMagick), then run make again." >&2
+    exit 0
+fi
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QApplication;
+class TForm;
+
+// The application object: the title of error boxes and the taskbar, and the message loop.
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Shows the main form and runs the message loop until the form has been allowed to close.
+    int Run(TForm& MainForm);
+
+private:
+    std::unique_ptr<QApplication> application;
+};
+
+// The application title for an executable's path: the file name cut at the first ".", every
+// character after the first in lower case ("DATA.EXE" gives "Data").
+std::string ApplicationTitle(const std::string& ExecutablePath);
+
+// The title of the running application, set when the application object is created.
+std::string Title();

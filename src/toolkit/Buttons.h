@@ -1,0 +1,24 @@
+#pragma once
+
+#include "toolkit/Controls.h"
+
+#include <string>
+
+class ButtonWidget;
+
+// A push button; "&" in its caption marks the access key.
+class TButton : public TControl {
+public:
+    explicit TButton(TForm& Owner);
+
+    TNotifyEvent OnClick;
+
+    void SetCaption(const std::string& Caption);
+    char AccessKey() const override { return accessKey; }
+    // Presses the button as a click would, if it is enabled.
+    void Click() override;
+
+private:
+    ButtonWidget* button;
+    char accessKey = 0;
+};

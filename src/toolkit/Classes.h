@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+// The base of every component; handlers receive the component that raised the event.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+// A colour in the 0x00BBGGRR form.
+using TColor = unsigned int;
+
+constexpr TColor clLime = 0x0000FF00;
+// The system's colour for the background of edit boxes.
+constexpr TColor clWindow = 0xFF000005;
+
+struct TBounds {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "toolkit/Forms.h"
+
+#include <string>
+
+class QWidget;
+
+// A component with a widget on the form.
+class TControl : public TComponent {
+public:
+    ~TControl() override;
+
+    void SetBounds(TBounds Bounds);
+    int TabOrder() const { return tabOrder; }
+    void SetTabOrder(int Order);
+    bool TabStop() const { return tabStop; }
+    void SetTabStop(bool Stop);
+    bool Enabled() const;
+    void SetEnabled(bool Enabled);
+    bool Focused() const;
+    void SetFocus();
+    // Whether the control can take the focus now: shown and enabled.
+    bool CanFocus() const;
+    // What a screen reader says for the control.
+    void SetAccessibleName(const std::string& Name, const std::string& Description);
+
+    // The access key of this control's caption, or 0.
+    virtual char AccessKey() const { return 0; }
+    virtual void Click() {}
+
+protected:
+    TControl(TForm& Owner, QWidget* Widget);
+    TForm& Owner() const { return owner; }
+    QWidget* Widget() const { return widget; }
+
+private:
+    TForm& owner;
+    QWidget* widget;
+    int tabOrder = 0;
+    bool tabStop = true;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "toolkit/Forms.h"
+
+#include <string>
+
+// The answers of a confirmation box, as the platform numbers them.
+enum TModalResult { mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// The system's file dialog for choosing a file name to save to.
+class TSaveDialog : public TComponent {
+public:
+    explicit TSaveDialog(TForm& Owner) : owner(Owner) {}
+
+    // Shows the dialog, preset with FileName. Returns whether the user confirmed a name, which is
+    // then the new FileName; a cancel keeps the old one.
+    bool Execute();
+    std::string FileName() const { return fileName; }
+
+private:
+    TForm& owner;
+    std::string fileName;
+};
+
+// A modal confirmation box with the buttons Yes, No and Cancel, its outer top-left corner at X, Y
+// on the screen of the active window.
+TModalResult ConfirmYesNoCancel(const std::string& Message, int X, int Y);
+
+// The error box: a modal box with an OK button and a stop icon, titled with the application title.
+void ShowErrorBox(const std::string& Text);

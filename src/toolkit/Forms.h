@@ -1,0 +1,74 @@
+#pragma once
+
+#include "toolkit/Classes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+class TControl;
+class FormWindow;
+
+// Something the form creates, owns and frees.
+class TComponent : public TObject {
+public:
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+protected:
+    TComponent() = default;
+};
+
+// The window: it owns its components and raises OnCreate and OnCloseQuery.
+class TForm : public TObject {
+public:
+    TForm();
+    ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    TNotifyEvent OnCreate;
+    TCloseQueryEvent OnCloseQuery;
+
+    // Asks the window to close; OnCloseQuery decides. Returns whether it closed.
+    bool Close();
+    // Runs OnCloseQuery as a closing would, without closing. Returns whether closing may go on.
+    bool CloseQuery();
+
+    void SetCaption(const std::string& Caption);
+    // Outer position and size, frame included.
+    void SetBounds(TBounds Bounds);
+    void Show();
+    // The window itself has the focus, no control of it.
+    bool Focused() const;
+    void SetFocus();
+
+    // Creates a component owned by this form.
+    template <class T> T* Create() {
+        auto component = std::make_unique<T>(*this);
+        T* created = component.get();
+        components.push_back(std::move(component));
+        return created;
+    }
+
+protected:
+    // Runs OnCreate; called once the components exist, before the first show.
+    void DoCreate();
+
+private:
+    friend class TControl;
+    friend class FormWindow;
+    void AddControl(TControl* Control);
+    QWidget* Client() const;
+    // Moves the focus along the tab order; the arrow keys on a button also reach controls that
+    // are no tab stops.
+    void FocusNext(bool Forward, bool TabStopsOnly);
+    // Clicks the button whose access key this is, if it is enabled. Returns whether one matched.
+    bool PressAccessKey(char Letter);
+
+    std::unique_ptr<FormWindow> window;
+    std::vector<std::unique_ptr<TComponent>> components;
+    std::vector<TControl*> controls;
+    bool closing = false;
+};
