@@ -1,0 +1,119 @@
+#include "toolkit/Ansi.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+
+namespace {
+
+constexpr char QuestionMark = '?';
+constexpr std::size_t C1RangeSize = 32;
+constexpr unsigned char FirstC1Byte = 0x80;
+constexpr unsigned char LastC1Byte = 0x9F;
+
+// The characters of bytes 0x80 to 0x9F. The five bytes Windows-1252 leaves unassigned stand for
+// the control character of the same code, as Windows converts them, so every byte round-trips.
+constexpr std::array<char16_t, C1RangeSize> C1RangeCharacters = {
+    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
+};
+
+struct C1ByteEntry {
+    char16_t Character;
+    unsigned char Byte;
+};
+
+// The same table sorted by character, for a binary search on the way back.
+constexpr std::array<C1ByteEntry, C1RangeSize> C1BytesByCharacter = [] {
+    std::array<C1ByteEntry, C1RangeSize> Entries{};
+    for (std::size_t Index = 0; Index < C1RangeSize; ++Index) {
+        Entries[Index] = {C1RangeCharacters[Index],
+                          static_cast<unsigned char>(FirstC1Byte + Index)};
+    }
+    std::sort(Entries.begin(), Entries.end(),
+              [](const C1ByteEntry& Left, const C1ByteEntry& Right) {
+                  return Left.Character < Right.Character;
+              });
+    return Entries;
+}();
+
+// A surrogate never has a byte, so a lone one and a whole pair alike turn out not to fit.
+std::optional<unsigned char> AnsiByteOf(char16_t Character) {
+    const bool IsC1Code = Character >= FirstC1Byte && Character <= LastC1Byte;
+    if (Character <= 0xFF && !IsC1Code) {
+        return static_cast<unsigned char>(Character);
+    }
+    const auto Found = std::lower_bound(
+        C1BytesByCharacter.begin(), C1BytesByCharacter.end(), Character,
+        [](const C1ByteEntry& Entry, char16_t Wanted) { return Entry.Character < Wanted; });
+    if (Found != C1BytesByCharacter.end() && Found->Character == Character) {
+        return Found->Byte;
+    }
+    return std::nullopt;
+}
+
+QChar CharacterOf(unsigned char Byte) {
+    if (Byte >= FirstC1Byte && Byte <= LastC1Byte) {
+        return QChar(C1RangeCharacters[Byte - FirstC1Byte]);
+    }
+    return QChar(Byte);
+}
+
+// Calls Emit with the byte of every character of the text, "?" for one that has none. A
+// surrogate pair is one character and gives one "?".
+template <typename EmitByte> void ForEachAnsiByte(const QString& Text, EmitByte Emit) {
+    const qsizetype Length = Text.size();
+    for (qsizetype Index = 0; Index < Length; ++Index) {
+        const QChar Character = Text[Index];
+        if (const auto Byte = AnsiByteOf(Character.unicode())) {
+            Emit(static_cast<char>(*Byte));
+            continue;
+        }
+        const bool StartsPair =
+            Character.isHighSurrogate() && Index + 1 < Length && Text[Index + 1].isLowSurrogate();
+        if (StartsPair) {
+            ++Index;
+        }
+        Emit(QuestionMark);
+    }
+}
+
+} // namespace
+
+std::string ToAnsi(const QString& Text) {
+    std::string Ansi;
+    Ansi.reserve(static_cast<std::size_t>(Text.size()));
+    ForEachAnsiByte(Text, [&Ansi](char Byte) { Ansi.push_back(Byte); });
+    return Ansi;
+}
+
+QString FromAnsi(const std::string& Text) {
+    QString Unicode(static_cast<qsizetype>(Text.size()), Qt::Uninitialized);
+    QChar* Destination = Unicode.data();
+    for (const char Byte : Text) {
+        *Destination++ = CharacterOf(static_cast<unsigned char>(Byte));
+    }
+    return Unicode;
+}
+
+bool FitsAnsi(const QString& Text) {
+    return std::all_of(Text.cbegin(), Text.cend(),
+                       [](QChar Character) { return AnsiByteOf(Character.unicode()).has_value(); });
+}
+
+QString AnsiOnly(const QString& Text) {
+    // Most calls see text that already fits; handing it back shares it instead of copying.
+    if (FitsAnsi(Text)) {
+        return Text;
+    }
+    QString Fitted;
+    Fitted.reserve(Text.size());
+    // Every character that fits comes back unchanged from its byte.
+    ForEachAnsiByte(Text, [&Fitted](char Byte) {
+        Fitted.append(CharacterOf(static_cast<unsigned char>(Byte)));
+    });
+    return Fitted;
+}
