@@ -19,6 +19,7 @@ public:
     void Click() override;
 
 private:
+    friend class ButtonWidget;
     ButtonWidget* button;
     char accessKey = 0;
 };

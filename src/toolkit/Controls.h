@@ -33,8 +33,12 @@ protected:
     TControl(TForm& Owner, QWidget* Widget);
     TForm& Owner() const { return owner; }
     QWidget* Widget() const { return widget; }
+    // What a focused control does with keys that belong to the window.
+    bool PressOwnerAccessKey(char Letter) const;
+    void FocusOwnerNext(bool Forward) const;
 
 private:
+    friend QWidget* WidgetOf(const TControl& Control);
     TForm& owner;
     QWidget* widget;
     int tabOrder = 0;

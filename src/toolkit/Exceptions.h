@@ -6,7 +6,8 @@
 // A failure that a handler cannot recover from; its message is shown in the error box.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& Message) : std::runtime_error(Message) {}
+    explicit Exception(const std::string& Message)
+        : std::runtime_error(Message) {}
     std::string Message() const { return what(); }
 };
 

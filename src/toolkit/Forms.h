@@ -59,6 +59,7 @@ protected:
 private:
     friend class TControl;
     friend class FormWindow;
+    friend QWidget* WindowOf(const TForm& Form);
     void AddControl(TControl* Control);
     QWidget* Client() const;
     // Moves the focus along the tab order; the arrow keys on a button also reach controls that

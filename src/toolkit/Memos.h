@@ -11,7 +11,8 @@ class MemoWidget;
 // CR LF; a last line that is empty is not counted.
 class TMemoLines {
 public:
-    explicit TMemoLines(MemoWidget& Memo) : memo(Memo) {}
+    explicit TMemoLines(MemoWidget& Memo)
+        : memo(Memo) {}
 
     int Count() const;
     // Adds a line after the last one, so that the text again ends as it did: with CR LF, or,
@@ -32,10 +33,6 @@ private:
 class TMemo : public TControl {
 public:
     explicit TMemo(TForm& Owner);
-    ~TMemo() override;
 
     const std::unique_ptr<TMemoLines> Lines;
-
-private:
-    MemoWidget* memo;
 };

@@ -45,6 +45,7 @@ public:
 
 private:
     void CreateComponents();
+    void NameForScreenReaders();
     void ConnectEvents();
     // Recolours a code field by whether its text has the required length.
     void CheckCodeField(TEdit* Edit, std::uint8_t Length, std::uint8_t& Error);

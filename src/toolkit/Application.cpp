@@ -1,0 +1,54 @@
+#include "toolkit/Application.h"
+
+#include "toolkit/Forms.h"
+#include "toolkit/ShutdownSignals.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSessionManager>
+
+namespace {
+std::string title;
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : application(std::make_unique<QApplication>(argc, argv)) {
+    const QStringList arguments = QApplication::arguments();
+    title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
+                                                 : arguments.constFirst().toStdString());
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("example.zelmo.Zelmo"),
+                                                 QIcon(QStringLiteral(":/icons/zelmo-32.png"))));
+}
+
+TApplication::~TApplication() = default;
+
+int TApplication::Run(TForm& MainForm) {
+    // The end of the desktop session asks the same question as closing; Cancel refuses it.
+    QObject::connect(application.get(), &QGuiApplication::commitDataRequest,
+                     [&MainForm](QSessionManager& Session) {
+                         if (!Session.allowsInteraction()) {
+                             return;
+                         }
+                         const bool agreed = MainForm.CloseQuery();
+                         Session.release();
+                         if (agreed) {
+                             QCoreApplication::exit(0);
+                         } else {
+                             Session.cancel();
+                         }
+                     });
+    WatchShutdownSignals(application.get(), [&MainForm] { MainForm.Close(); });
+    MainForm.Show();
+    return QApplication::exec();
+}
+
+std::string ApplicationTitle(const std::string& ExecutablePath) {
+    QString name = QFileInfo(QString::fromStdString(ExecutablePath)).fileName();
+    name = name.left(name.indexOf(QLatin1Char('.')));
+    return (name.left(1) + name.mid(1).toLower()).toStdString();
+}
+
+std::string Title() {
+    return title;
+}

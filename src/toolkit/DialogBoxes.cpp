@@ -1,0 +1,98 @@
+#include "toolkit/DialogBoxes.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+QScreen* MainScreen() {
+    const QWidget* main = QApplication::activeWindow();
+    return main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+std::optional<std::string> RunSaveDialog(const std::string& Preset) {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!Preset.empty()) {
+        dialog.selectFile(QString::fromStdString(Preset));
+    }
+    dialog.resize(dialog.sizeHint());
+    dialog.move(SaveDialogPosition(MainScreen()->geometry(), dialog.size()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+QPoint SaveDialogPosition(const QRect& Screen, const QSize& Dialog) {
+    return {Screen.left() + (Screen.width() - Dialog.width()) / 2,
+            Screen.top() + (Screen.height() - Dialog.height()) / 3};
+}
+
+std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message) {
+    auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    box->setIcon(QMessageBox::Question);
+    box->setWindowTitle(QStringLiteral("Confirm"));
+    box->setText(QString::fromLatin1(Message.c_str()));
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+    // One role for all three keeps them in this order, left to right, on every desktop.
+    QPushButton* yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::ActionRole);
+    QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::ActionRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::ActionRole);
+    yes->setObjectName(QStringLiteral("yes"));
+    no->setObjectName(QStringLiteral("no"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    box->setDefaultButton(yes);
+    box->setEscapeButton(cancel);
+    int width = 0;
+    for (const QPushButton* button : {yes, no, cancel}) {
+        width = std::max(width, button->sizeHint().width());
+    }
+    for (QPushButton* button : {yes, no, cancel}) {
+        button->setFixedWidth(width);
+    }
+    if (auto* buttons = box->findChild<QDialogButtonBox*>()) {
+        buttons->setCenterButtons(true);
+    }
+    return box;
+}
+
+void PlaceConfirmBox(QMessageBox& Box, const QPoint& Requested) {
+    const QRect main = MainScreen()->geometry();
+    Box.adjustSize();
+    Box.move(ConfirmBoxPosition(Requested, main.contains(Requested), main, Box.size()));
+}
+
+TModalResult ConfirmBoxResult(const QMessageBox& Box) {
+    const QAbstractButton* clicked = Box.clickedButton();
+    if (clicked == nullptr) {
+        return mrCancel;
+    }
+    if (clicked->objectName() == QLatin1String("yes")) {
+        return mrYes;
+    }
+    if (clicked->objectName() == QLatin1String("no")) {
+        return mrNo;
+    }
+    return mrCancel;
+}
+
+QPoint ConfirmBoxPosition(const QPoint& Requested, bool RequestedOnMainScreen,
+                          const QRect& MainScreen, const QSize& Box) {
+    if (RequestedOnMainScreen) {
+        return Requested;
+    }
+    const QPoint moved = MainScreen.topLeft() + Requested;
+    return {std::min(moved.x(), MainScreen.right() + 1 - Box.width()),
+            std::min(moved.y(), MainScreen.bottom() + 1 - Box.height())};
+}

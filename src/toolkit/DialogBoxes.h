@@ -1,0 +1,27 @@
+#pragma once
+
+#include "toolkit/Dialogs.h"
+
+#include <QMessageBox>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The real boxes behind Dialogs.h, apart so that tests can look at them.
+
+// Runs the file dialog for saving, preset with the last chosen path; nothing for a cancel.
+std::optional<std::string> RunSaveDialog(const std::string& Preset);
+// Centred across, a third of the way down the screen.
+QPoint SaveDialogPosition(const QRect& Screen, const QSize& Dialog);
+
+std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message);
+void PlaceConfirmBox(QMessageBox& Box, const QPoint& Requested);
+TModalResult ConfirmBoxResult(const QMessageBox& Box);
+// The requested place when it lies on the main window's screen; else the same offset on that
+// screen, moved back only as far as needed to stay inside its right and bottom edges.
+QPoint ConfirmBoxPosition(const QPoint& Requested, bool RequestedOnMainScreen,
+                          const QRect& MainScreen, const QSize& Box);

@@ -1,0 +1,52 @@
+#include "toolkit/Dialogs.h"
+
+#include "toolkit/Application.h"
+#include "toolkit/DialogBoxes.h"
+#include "toolkit/Dispatch.h"
+#include "toolkit/ModalSeam.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+TModalAnswers& ModalAnswers() {
+    static TModalAnswers answers;
+    return answers;
+}
+
+bool TSaveDialog::Execute() {
+    std::optional<std::string> chosen;
+    if (ModalAnswers().SaveDialog) {
+        chosen = ModalAnswers().SaveDialog(fileName);
+    } else {
+        const TModalScope modal;
+        chosen = RunSaveDialog(fileName);
+    }
+    if (!chosen) {
+        return false;
+    }
+    fileName = *chosen;
+    return true;
+}
+
+TModalResult ConfirmYesNoCancel(const std::string& Message, int X, int Y) {
+    if (ModalAnswers().Confirm) {
+        return ModalAnswers().Confirm(Message);
+    }
+    const TModalScope modal;
+    const auto box = CreateConfirmBox(Message);
+    PlaceConfirmBox(*box, QPoint(X, Y));
+    box->exec();
+    return ConfirmBoxResult(*box);
+}
+
+void ShowErrorBox(const std::string& Text) {
+    if (ModalAnswers().ErrorBox) {
+        ModalAnswers().ErrorBox(Title(), Text);
+        return;
+    }
+    const TModalScope modal;
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()),
+                    QString::fromStdString(Text), QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}

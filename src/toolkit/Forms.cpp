@@ -1,0 +1,234 @@
+#include "toolkit/Forms.h"
+
+#include "toolkit/Controls.h"
+#include "toolkit/Dispatch.h"
+#include "toolkit/FormWindow.h"
+#include "toolkit/Widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Keys that reach the client area were left by the control that had them: they end here, so
+// that no arrow key scrolls the window and no Escape or Enter presses anything.
+class ClientArea : public QWidget {
+protected:
+    void keyPressEvent(QKeyEvent* Event) override { Event->accept(); }
+};
+
+// A plain letter, or one with Alt: the candidates for an access key.
+char AccessLetter(const QKeyEvent& Event) {
+    const auto modifiers = Event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier) {
+        return 0;
+    }
+    if (Event.key() < Qt::Key_A || Event.key() > Qt::Key_Z) {
+        return 0;
+    }
+    return static_cast<char>('a' + (Event.key() - Qt::Key_A));
+}
+
+} // namespace
+
+FormWindow::FormWindow(TForm& Form)
+    : form(Form)
+    , scrollArea(new QScrollArea(this))
+    , client(new ClientArea) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    setFocusPolicy(Qt::NoFocus);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollArea);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setWidget(client);
+}
+
+void FormWindow::SetOuterBounds(const QRect& Bounds) {
+    outerBounds = Bounds;
+    move(Bounds.topLeft());
+    ApplyOuterSize();
+}
+
+void FormWindow::ApplyOuterSize() {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    appliedFrame = frame;
+    resize(outerBounds.width() - frame.left() - frame.right(),
+           outerBounds.height() - frame.top() - frame.bottom());
+}
+
+void FormWindow::FitClientToControls() {
+    QRect extent;
+    for (const QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        extent |= child->geometry();
+    }
+    client->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
+}
+
+bool FormWindow::event(QEvent* Event) {
+    // The window manager tells the frame's size late; the outer size is kept as given.
+    if ((Event->type() == QEvent::Move || Event->type() == QEvent::Show) && windowHandle() &&
+        windowHandle()->frameMargins() != appliedFrame && !outerBounds.isNull()) {
+        ApplyOuterSize();
+    }
+    return QWidget::event(Event);
+}
+
+void FormWindow::closeEvent(QCloseEvent* Event) {
+    if (form.CloseQuery()) {
+        Event->accept();
+    } else {
+        Event->ignore();
+    }
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* Event) {
+    // With the focus on the window itself, plain letters are access keys.
+    const char letter = AccessLetter(*Event);
+    if (letter != 0) {
+        form.PressAccessKey(letter);
+    }
+    Event->accept();
+}
+
+bool FormWindow::eventFilter(QObject* Watched, QEvent* Event) {
+    // Alt+letter is an access key from whichever control has the focus.
+    if (Event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if ((key->modifiers() & Qt::AltModifier) && AccessLetter(*key) != 0) {
+            form.PressAccessKey(AccessLetter(*key));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+bool FormWindow::focusNextPrevChild(bool Next) {
+    form.FocusNext(Next, true);
+    return true;
+}
+
+TForm::TForm()
+    : window(std::make_unique<FormWindow>(*this)) {}
+
+TForm::~TForm() {
+    // The controls go first, while the window they sit on still exists.
+    components.clear();
+}
+
+void TForm::DoCreate() {
+    window->FitClientToControls();
+    if (OnCreate) {
+        Dispatch([this] { OnCreate(this); });
+    }
+}
+
+bool TForm::Close() {
+    return window->close();
+}
+
+bool TForm::CloseQuery() {
+    // A second request while the question is still open is not asked again.
+    if (closing) {
+        return false;
+    }
+    closing = true;
+    bool CanClose = true;
+    if (OnCloseQuery && !Dispatch([this, &CanClose] { OnCloseQuery(this, CanClose); })) {
+        CanClose = false;
+    }
+    closing = false;
+    return CanClose;
+}
+
+void TForm::SetCaption(const std::string& Caption) {
+    window->setWindowTitle(QString::fromStdString(Caption));
+}
+
+void TForm::SetBounds(TBounds Bounds) {
+    window->SetOuterBounds(QRect(Bounds.Left, Bounds.Top, Bounds.Width, Bounds.Height));
+}
+
+void TForm::Show() {
+    window->show();
+}
+
+bool TForm::Focused() const {
+    return window->hasFocus();
+}
+
+void TForm::SetFocus() {
+    window->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::AddControl(TControl* Control) {
+    controls.push_back(Control);
+    WidgetOf(*Control)->installEventFilter(window.get());
+}
+
+QWidget* TForm::Client() const {
+    return window->Client();
+}
+
+void TForm::FocusNext(bool Forward, bool TabStopsOnly) {
+    const auto focused = std::find_if(controls.begin(), controls.end(),
+                                      [](const TControl* control) { return control->Focused(); });
+    const TControl* current = focused == controls.end() ? nullptr : *focused;
+    std::vector<TControl*> order;
+    for (TControl* control : controls) {
+        if (control != current && control->CanFocus() && (control->TabStop() || !TabStopsOnly)) {
+            order.push_back(control);
+        }
+    }
+    if (order.empty()) {
+        return;
+    }
+    std::stable_sort(order.begin(), order.end(), [](const TControl* left, const TControl* right) {
+        return left->TabOrder() < right->TabOrder();
+    });
+    // From the window itself the path starts at its first or last control; past the end it wraps.
+    TControl* target = Forward ? order.front() : order.back();
+    if (current != nullptr && Forward) {
+        const auto after = std::find_if(order.begin(), order.end(), [current](const TControl* c) {
+            return c->TabOrder() > current->TabOrder();
+        });
+        target = after == order.end() ? order.front() : *after;
+    } else if (current != nullptr) {
+        const auto before =
+            std::find_if(order.rbegin(), order.rend(), [current](const TControl* c) {
+                return c->TabOrder() < current->TabOrder();
+            });
+        target = before == order.rend() ? order.back() : *before;
+    }
+    // Entered by keyboard, an edit box selects its whole text.
+    WidgetOf(*target)->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool TForm::PressAccessKey(char Letter) {
+    for (TControl* control : controls) {
+        if (std::tolower(static_cast<unsigned char>(control->AccessKey())) == Letter) {
+            control->Click();
+            return true;
+        }
+    }
+    return false;
+}
+
+QWidget* WindowOf(const TForm& Form) {
+    return Form.window.get();
+}

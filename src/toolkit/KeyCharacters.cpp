@@ -1,0 +1,44 @@
+#include "toolkit/KeyCharacters.h"
+
+#include "toolkit/Ansi.h"
+
+#include <QKeyEvent>
+
+std::string TypedCharacters(const QKeyEvent& Event) {
+    const auto modifiers = Event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const int key = Event.key();
+    if (modifiers == Qt::ControlModifier) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+            return std::string(1, static_cast<char>(key - Qt::Key_A + 1));
+        }
+        return {};
+    }
+    switch (key) {
+    case Qt::Key_Backspace:
+        return "\b";
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return "\r";
+    case Qt::Key_Escape:
+        return "\x1b";
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return {};
+    default:
+        break;
+    }
+    if (modifiers != Qt::NoModifier && modifiers != Qt::GroupSwitchModifier) {
+        return {};
+    }
+    const QString text = Event.text();
+    if (text.isEmpty() || !text.at(0).isPrint()) {
+        return {};
+    }
+    return ToAnsi(text);
+}
+
+bool IsPrintable(char Character) {
+    const auto code = static_cast<unsigned char>(Character);
+    return code >= 32 && code != 127;
+}
