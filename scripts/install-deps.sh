@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test Zelmo; does nothing when all are there.
-#   scripts/install-deps.sh        what building and running needs
-#   scripts/install-deps.sh test   that, plus what the tests need
+#   scripts/install-deps.sh          what building and running needs
+#   scripts/install-deps.sh test     that, plus what the tests need
+#   scripts/install-deps.sh package  that, plus what building the Debian package needs
 set -euo pipefail
 
 build_packages=(cmake make g++ qt6-base-dev libgl-dev)
-test_packages=(xvfb xdotool xauth x11-utils imagemagick desktop-file-utils appstream dpkg-dev file)
+test_packages=(xvfb xdotool xauth x11-utils imagemagick desktop-file-utils appstream dpkg-dev file groff-base)
+package_packages=(dpkg-dev)
 
 wanted=("${build_packages[@]}")
-if [ "${1:-}" = test ]; then
-    wanted+=("${test_packages[@]}")
-fi
+case "${1:-}" in
+    test) wanted+=("${test_packages[@]}") ;;
+    package) wanted+=("${package_packages[@]}") ;;
+esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
     echo "This system has no apt. Install by hand: CMake 3.25 or newer, a C++20 compiler and Qt 6 Widgets" \
