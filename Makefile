@@ -36,3 +36,16 @@ $(BUILD)/CMakeCache.txt: | deps
 
 clean:
 	rm -rf $(BUILD)
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of
+# their own. Leaks are suppressed only inside system libraries, by name.
+SANITIZE_BUILD ?= build-sanitize
+.PHONY: test-sanitize
+test-sanitize: test-deps
+	cmake -S . -B $(SANITIZE_BUILD) -DZELMO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && \
+		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS) -E '^install'

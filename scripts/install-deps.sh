@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ qt6-base-dev libgl-dev)
-test_packages=(xvfb xdotool xauth x11-utils imagemagick desktop-file-utils appstream dpkg-dev file groff-base)
+test_packages=(xvfb xdotool xauth x11-utils imagemagick desktop-file-utils appstream dpkg-dev file groff-base mount util-linux)
 package_packages=(dpkg-dev)
 
 wanted=("${build_packages[@]}")
