@@ -56,9 +56,8 @@ if(UNIX AND NOT APPLE)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
     set(CPACK_DEBIAN_PACKAGE_SECTION misc)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    # The first line is the summary; CPack indents the rest and turns the empty line into " .".
-    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
-Zelmo keys in a performance history: short coded records made of four
+    # CPack puts the summary above this and indents it, the empty line becoming " .".
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zelmo keys in a performance history: short coded records made of four
 code parts, a three-digit sequence number and a grade from a to e. Each
 grade key appends one record to the history and advances the sequence
 number.
@@ -68,8 +67,9 @@ CR LF line ends in the Windows-1252 character set.")
     # dpkg-shlibdeps reads the libraries the program links (Qt 6, the C++ runtime) and writes
     # the Depends line from the packages that hold them.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    # Without it a Wayland session still works, through XWayland.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+    # Native Wayland windows; without it a Wayland session runs the program through XWayland,
+    # which spares a fresh machine Qt Quick and QML that the plugin pulls in.
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS qt6-wayland)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 elseif(APPLE)
     set(CPACK_GENERATOR DragNDrop)

@@ -189,6 +189,12 @@ check_package() {
     for field in Maintainer Section Description; do
         [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "package has no $field"
     done
+    # A summary line, then a longer text that does not just say it again.
+    local summary details
+    summary=$(dpkg-deb -f "$deb" Description | sed -n 1p)
+    details=$(dpkg-deb -f "$deb" Description | sed -n '2{s/^ *//;p}')
+    [ -n "$details" ] || fail "package description has no text below the summary"
+    [ "$details" != "$summary" ] || fail "package description repeats its summary: $summary"
 
     # apt installs only what Depends names: at least Qt 6 Widgets and the C runtime, and the
     # package of every Qt 6 library the program links.
