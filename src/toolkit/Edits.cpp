@@ -10,10 +10,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <limits>
+
 class EditWidget : public QLineEdit {
 public:
     explicit EditWidget(TEdit& Owner)
         : owner(Owner) {
+        // The box takes text of any length, as it is pasted.
+        setMaxLength(std::numeric_limits<int>::max());
         connect(this, &QLineEdit::textChanged, this, [this] { UserChanged(); });
     }
 
