@@ -11,7 +11,7 @@ class TControl : public TComponent {
 public:
     ~TControl() override;
 
-    void SetBounds(TBounds Bounds);
+    virtual void SetBounds(TBounds Bounds);
     int TabOrder() const { return tabOrder; }
     void SetTabOrder(int Order);
     bool TabStop() const { return tabStop; }

@@ -19,3 +19,8 @@ void TLabel::SetCaption(const std::string& Caption) {
     label->setText(Caption.empty() ? QStringLiteral(" ") : FromAnsi(Caption));
     label->adjustSize();
 }
+
+void TLabel::SetBounds(TBounds Bounds) {
+    TControl::SetBounds(Bounds);
+    label->adjustSize();
+}

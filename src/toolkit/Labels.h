@@ -13,6 +13,8 @@ public:
 
     std::string Caption() const { return caption; }
     void SetCaption(const std::string& Caption);
+    // Places the label; its size stays that of its caption.
+    void SetBounds(TBounds Bounds) override;
 
 private:
     QLabel* label;
