@@ -1,0 +1,381 @@
+#include "toolkit/Application.h"
+#include "toolkit/ModalSeam.h"
+#include "toolkit/Widgets.h"
+#include "ui/Zelmou1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QByteArray TwoRecords = "tkf0101a001a\r\ntkf0101a002b\r\n";
+
+QByteArray ReadFile(const QString& Path) {
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return "<unreadable: " + File.errorString().toUtf8() + ">";
+    return File.readAll();
+}
+
+// Types text as a keyboard with those characters on its keys would, letters outside ASCII too.
+void TypeText(QWidget* Widget, const QString& Text) {
+    for (const QChar Character : Text)
+        QTest::sendKeyEvent(QTest::Click, Widget, Qt::Key_unknown, QString(Character),
+                            Qt::NoModifier);
+}
+
+bool WriteFile(const QString& Path, const QByteArray& Bytes) {
+    QFile File(Path);
+    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.flush();
+}
+
+// What the error box was asked to show.
+struct ShownErrorBox {
+    std::string Title;
+    std::string Text;
+};
+
+// The main window, shown and active, with the modal boxes answered by the test.
+class OpenForm {
+public:
+    OpenForm() {
+        ModalAnswers().SaveDialog = [this](const std::string& Preset) {
+            Presets.push_back(Preset);
+            return NextChoice;
+        };
+        ModalAnswers().ErrorBox = [this](const std::string& Title, const std::string& Text) {
+            ErrorBoxes.push_back({Title, Text});
+        };
+        ModalAnswers().Confirm = [this](const std::string&) {
+            ++Questions;
+            return mrCancel;
+        };
+        Window->show();
+        Ready = QTest::qWaitForWindowActive(Window);
+    }
+    ~OpenForm() { ModalAnswers() = {}; }
+    OpenForm(const OpenForm&) = delete;
+    OpenForm& operator=(const OpenForm&) = delete;
+
+    void TypeGrades(const QString& Grades) { QTest::keyClicks(WidgetOf(*Form.Edit6), Grades); }
+    void ClickSave() { QTest::mouseClick(WidgetOf(*Form.buSave), Qt::LeftButton); }
+    void ClickRemove() { QTest::mouseClick(WidgetOf(*Form.buRemove), Qt::LeftButton); }
+    // Saves through the Save button to Path, as if the user had chosen it in the dialog.
+    void SaveAs(const QString& Path) {
+        NextChoice = Path.toStdString();
+        ClickSave();
+    }
+    QByteArray History() const { return QByteArray::fromStdString(Form.Memo1->Lines->Text()); }
+
+    TZelmof1 Form;
+    QWidget* Window = WindowOf(Form);
+    bool Ready = false;
+    std::optional<std::string> NextChoice;
+    std::vector<std::string> Presets;
+    std::vector<ShownErrorBox> ErrorBoxes;
+    int Questions = 0;
+};
+
+bool RunsAsRoot() {
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+// A tmpfs of 64 KiB mounted on a folder while it lives: a disk that fills up for real.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& MountPoint)
+        : MountPoint(MountPoint) {
+        Mounted =
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", MountPoint}) == 0;
+    }
+    ~SmallDisk() {
+        if (Mounted)
+            QProcess::execute("umount", {MountPoint});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool IsMounted() const { return Mounted; }
+
+    // Writes a filler file until the disk takes no more.
+    bool FillUp() const {
+        QFile Filler(MountPoint + "/filler");
+        if (!Filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray Block(4096, 'x');
+        while (Filler.write(Block) == Block.size()) {
+        }
+        return true;
+    }
+
+private:
+    QString MountPoint;
+    bool Mounted = false;
+};
+
+enum class FailingTarget { ReadOnlyFile, MissingFolder, Folder };
+
+} // namespace
+
+Q_DECLARE_METATYPE(FailingTarget)
+
+class TestSaving : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesTheHistoryByteExact_data();
+    void writesTheHistoryByteExact();
+    void replacesAnExistingFileWithoutAQuestion();
+    void cancelWritesNothingAndKeepsThePresetPath();
+    void failureIsShownAndChangesNothing_data();
+    void failureIsShownAndChangesNothing();
+    void fullDiskIsAStreamWriteError();
+
+private:
+    QTemporaryDir folder;
+};
+
+void TestSaving::writesTheHistoryByteExact_data() {
+    QTest::addColumn<QString>("codeField1");
+    QTest::addColumn<QString>("grades");
+    QTest::addColumn<bool>("removeLast");
+    QTest::addColumn<QString>("typedAtTheEnd");
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::newRow("two commits") << QString() << "ab" << false << QString() << TwoRecords;
+    QTest::newRow("one commit, Remove Last")
+        << QString() << "a" << true << QString() << QByteArray();
+    QTest::newRow("user text without a final line break")
+        << QString() << "a" << false << "note 7" << QByteArray("tkf0101a001a\r\nnote 7");
+    QTest::newRow("user text after two records")
+        << QString() << "ab" << false << "x" << QByteArray("tkf0101a001a\r\ntkf0101a002b\r\nx");
+    QTest::newRow("a Windows-1252 letter in a code field")
+        << QString::fromUtf8("\u00e9k") << "c" << false << QString()
+        << QByteArray("\xe9kf0101a001c\r\n");
+    QTest::newRow("the euro sign, 0x80 in Windows-1252")
+        << QString::fromUtf8("\u20ack") << "e" << false << QString()
+        << QByteArray("\x80kf0101a001e\r\n");
+}
+
+void TestSaving::writesTheHistoryByteExact() {
+    QFETCH(QString, codeField1);
+    QFETCH(QString, grades);
+    QFETCH(bool, removeLast);
+    QFETCH(QString, typedAtTheEnd);
+    QFETCH(QByteArray, file);
+
+    OpenForm open;
+    QVERIFY(open.Ready);
+    if (!codeField1.isEmpty()) {
+        QWidget* edit1 = WidgetOf(*open.Form.Edit1);
+        QTest::mouseClick(edit1, Qt::LeftButton);
+        TypeText(edit1, codeField1);
+        QTest::mouseClick(WidgetOf(*open.Form.Edit6), Qt::LeftButton);
+    }
+    open.TypeGrades(grades);
+    if (removeLast)
+        open.ClickRemove();
+    if (!typedAtTheEnd.isEmpty()) {
+        QWidget* memo = WidgetOf(*open.Form.Memo1);
+        QTest::mouseClick(memo, Qt::LeftButton);
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(memo, typedAtTheEnd);
+    }
+    QVERIFY(open.Form.buSave->Enabled());
+
+    const QString path = folder.filePath("history.txt");
+    open.SaveAs(path);
+
+    QCOMPARE(ReadFile(path), file);
+    QVERIFY(!open.Form.buSave->Enabled());
+    QCOMPARE(open.History(), file);
+    QCOMPARE(open.ErrorBoxes.size(), size_t(0));
+    QFile::remove(path);
+}
+
+void TestSaving::replacesAnExistingFileWithoutAQuestion() {
+    const QString path = folder.filePath("existing.txt");
+    QVERIFY(WriteFile(path, QByteArray(100, 'o')));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    OpenForm open;
+    QVERIFY(open.Ready);
+    open.TypeGrades("ab");
+    open.SaveAs(path);
+
+    QCOMPARE(ReadFile(path), TwoRecords);
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(open.Questions, 0);
+    QCOMPARE(open.ErrorBoxes.size(), size_t(0));
+    QVERIFY(!open.Form.buSave->Enabled());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"existing.txt"});
+    QFile::remove(path);
+}
+
+void TestSaving::cancelWritesNothingAndKeepsThePresetPath() {
+    const QDir files(folder.filePath("cancel"));
+    QVERIFY(files.mkpath("."));
+    const QString first = files.filePath("first.txt");
+    const QString second = files.filePath("second.txt");
+
+    OpenForm open;
+    QVERIFY(open.Ready);
+    open.TypeGrades("a");
+
+    open.NextChoice.reset();
+    open.ClickSave();
+    QVERIFY(files.isEmpty());
+    QVERIFY(open.Form.buSave->Enabled());
+
+    open.SaveAs(first);
+    open.TypeGrades("b");
+    open.NextChoice.reset();
+    open.ClickSave();
+    QCOMPARE(ReadFile(first), QByteArray("tkf0101a001a\r\n"));
+    QVERIFY(open.Form.buSave->Enabled());
+    QCOMPARE(open.History(), TwoRecords);
+
+    open.SaveAs(second);
+    open.TypeGrades("c");
+    open.NextChoice.reset();
+    open.ClickSave();
+
+    QStringList presets;
+    for (const std::string& preset : open.Presets)
+        presets << QString::fromStdString(preset);
+    QCOMPARE(presets, QStringList({"", "", first, first, second}));
+    QCOMPARE(ReadFile(first), QByteArray("tkf0101a001a\r\n"));
+    QCOMPARE(ReadFile(second), TwoRecords);
+    QCOMPARE(files.entryList(QDir::Files), QStringList({"first.txt", "second.txt"}));
+    QCOMPARE(open.ErrorBoxes.size(), size_t(0));
+}
+
+void TestSaving::failureIsShownAndChangesNothing_data() {
+    QTest::addColumn<FailingTarget>("target");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("period");
+
+    QTest::newRow("read-only list.txt") << FailingTarget::ReadOnlyFile << "list.txt"
+                                        << ".";
+    QTest::newRow("read-only, ends in a digit") << FailingTarget::ReadOnlyFile << "list2"
+                                                << ".";
+    QTest::newRow("read-only, ends in )") << FailingTarget::ReadOnlyFile << "list (2)"
+                                          << "";
+    QTest::newRow("read-only, ends in -") << FailingTarget::ReadOnlyFile << "list-"
+                                          << "";
+    QTest::newRow("missing folder") << FailingTarget::MissingFolder << "missing/list.txt"
+                                    << ".";
+    QTest::newRow("missing folder, ends in -") << FailingTarget::MissingFolder << "missing/list-"
+                                               << "";
+    QTest::newRow("a folder") << FailingTarget::Folder << "lists"
+                              << ".";
+    QTest::newRow("a folder, ends in )") << FailingTarget::Folder << "lists (old)"
+                                         << "";
+}
+
+void TestSaving::failureIsShownAndChangesNothing() {
+    QFETCH(FailingTarget, target);
+    QFETCH(QString, name);
+    QFETCH(QString, period);
+
+    const QTemporaryDir files;
+    const QString path = QDir(files.path()).filePath(name);
+    const QByteArray earlier = "tkf0101a001e\r\n";
+    const QString kept = QDir(files.path()).filePath("kept.txt");
+    QVERIFY(WriteFile(kept, earlier));
+    switch (target) {
+    case FailingTarget::ReadOnlyFile:
+        QVERIFY(WriteFile(path, earlier));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        break;
+    case FailingTarget::Folder:
+        QVERIFY(QDir(files.path()).mkdir(name));
+        break;
+    case FailingTarget::MissingFolder:
+        break;
+    }
+    const QStringList entries = QDir(files.path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    OpenForm open;
+    QVERIFY(open.Ready);
+    open.TypeGrades("ab");
+    open.SaveAs(kept);
+    open.TypeGrades("c");
+    const QByteArray history = open.History();
+    open.SaveAs(path);
+
+    QCOMPARE(open.ErrorBoxes.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(open.ErrorBoxes.front().Title), "tst_saving");
+    QCOMPARE(QString::fromStdString(open.ErrorBoxes.front().Text),
+             "Cannot create file " + path + period);
+    QVERIFY(open.Form.buSave->Enabled());
+    QCOMPARE(open.History(), history);
+    QCOMPARE(QDir(files.path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
+    QCOMPARE(ReadFile(kept), TwoRecords);
+    if (target == FailingTarget::ReadOnlyFile)
+        QCOMPARE(ReadFile(path), earlier);
+    if (target == FailingTarget::Folder)
+        QVERIFY(QDir(path).isEmpty());
+
+    // The next try offers the path that failed, and succeeds once the user picks another.
+    open.SaveAs(kept);
+    QCOMPARE(open.Presets.back(), path.toStdString());
+    QCOMPARE(ReadFile(kept), history);
+    QVERIFY(!open.Form.buSave->Enabled());
+}
+
+void TestSaving::fullDiskIsAStreamWriteError() {
+    if (!RunsAsRoot())
+        QSKIP(
+            "Mounting a small tmpfs as a full disk needs root; run the tests as root, as CI does.");
+    const QTemporaryDir mountPoint;
+    const SmallDisk disk(mountPoint.path());
+    if (!disk.IsMounted())
+        QSKIP("mount -t tmpfs failed (no CAP_SYS_ADMIN here?), so no full disk can be made.");
+
+    const QString path = mountPoint.filePath("history.txt");
+    const QByteArray earlier = "tkf0101a001e\r\n";
+    QVERIFY(WriteFile(path, earlier));
+    QVERIFY(disk.FillUp());
+
+    OpenForm open;
+    QVERIFY(open.Ready);
+    open.TypeGrades("ab");
+    open.SaveAs(path);
+
+    QCOMPARE(open.ErrorBoxes.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(open.ErrorBoxes.front().Title), "tst_saving");
+    QCOMPARE(QString::fromStdString(open.ErrorBoxes.front().Text), "Stream write error.");
+    QVERIFY(open.Form.buSave->Enabled());
+    QCOMPARE(open.History(), TwoRecords);
+    QCOMPARE(ReadFile(path), earlier);
+    QCOMPARE(QDir(mountPoint.path()).entryList(QDir::Files),
+             QStringList({"filler", "history.txt"}));
+}
+
+// The application object gives the error box its title, so it is the real one.
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    TestSaving test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_saving.moc"
