@@ -1,0 +1,431 @@
+#include "toolkit/Memos.h"
+#include "toolkit/ModalSeam.h"
+#include "toolkit/Widgets.h"
+#include "ui/Zelmou1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <memory>
+#include <string>
+
+// The history list: the lines of a text box on a bare form, then Remove Last and the commits
+// on the real window.
+class TstHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void countsLines_data();
+    void countsLines();
+    void addsLine_data();
+    void addsLine();
+    void deletesLine_data();
+    void deletesLine();
+    void changeMovesCaretAndDropsSelection_data();
+    void changeMovesCaretAndDropsSelection();
+    void changeCannotBeUndone_data();
+    void changeCannotBeUndone();
+    void keepsToCodePage_data();
+    void keepsToCodePage();
+    void viewFollowsAppendsWithoutScrollBars();
+    void selectionHiddenWithoutFocus();
+
+    void removeLastOnEmptyListDoesNothing();
+    void removeLastAfterThreeCommits();
+    void commitAfterTypedLastLine();
+    void removeLastTakesTypedBlankLineFirst();
+    void typingNeverEnablesSave();
+
+private:
+    // Types the text into the box as a person would, Enter for each CR LF.
+    static void Type(QPlainTextEdit* Box, const QString& Text);
+    QPlainTextEdit* Box(const TMemo& Memo) const {
+        return static_cast<QPlainTextEdit*>(WidgetOf(Memo));
+    }
+    // A text box alone on a form, with the text typed into it.
+    TMemo& BareMemo(const QString& Typed);
+    // The main window, shown and active.
+    TZelmof1& Window();
+    void RemoveLast();
+    void Grade(char Key);
+
+    std::unique_ptr<TForm> bareForm;
+    std::unique_ptr<TZelmof1> form;
+    QStringList errors;
+};
+
+void TstHistory::init() {
+    ModalAnswers().ErrorBox = [this](const std::string&, const std::string& Text) {
+        errors << QString::fromStdString(Text);
+    };
+    ModalAnswers().Confirm = [](const std::string&) { return mrNo; };
+}
+
+void TstHistory::cleanup() {
+    QCOMPARE(errors, QStringList());
+    form.reset();
+    bareForm.reset();
+    errors.clear();
+    ModalAnswers() = {};
+    QApplication::clipboard()->clear();
+}
+
+void TstHistory::Type(QPlainTextEdit* Box, const QString& Text) {
+    const QStringList lines = Text.split("\r\n");
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        if (line > 0) {
+            QTest::keyClick(Box, Qt::Key_Return);
+        }
+        QTest::keyClicks(Box, lines[line]);
+    }
+}
+
+TMemo& TstHistory::BareMemo(const QString& Typed) {
+    bareForm = std::make_unique<TForm>();
+    TMemo& memo = *bareForm->Create<TMemo>();
+    Type(Box(memo), Typed);
+    return memo;
+}
+
+TZelmof1& TstHistory::Window() {
+    form = std::make_unique<TZelmof1>();
+    QWidget* window = WindowOf(*form);
+    window->show();
+    [&] { QVERIFY(QTest::qWaitForWindowActive(window)); }();
+    return *form;
+}
+
+void TstHistory::RemoveLast() {
+    QTest::mouseClick(WidgetOf(*form->buRemove), Qt::LeftButton);
+}
+
+void TstHistory::Grade(char Key) {
+    form->Edit6->SetFocus();
+    QTest::keyClick(WidgetOf(*form->Edit6), Key);
+}
+
+void TstHistory::countsLines_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("one line with CR LF") << "rec\r\n" << 1;
+    QTest::newRow("one line without CR LF") << "rec" << 1;
+    QTest::newRow("line and blank line") << "rec\r\n\r\n" << 2;
+    QTest::newRow("two lines without CR LF") << "rec\r\nrec" << 2;
+    QTest::newRow("blank line only") << "\r\n" << 1;
+    QTest::newRow("a blank") << " " << 1;
+}
+
+void TstHistory::countsLines() {
+    QFETCH(QString, typed);
+    QFETCH(int, count);
+
+    TMemo& memo = BareMemo(typed);
+    QCOMPARE(memo.Lines->Count(), count);
+    QCOMPARE(QString::fromStdString(memo.Lines->Text()), typed);
+}
+
+void TstHistory::addsLine_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("empty") << ""
+                           << "rec\r\n"
+                           << 1;
+    QTest::newRow("after CR LF") << "one\r\n"
+                                 << "one\r\nrec\r\n"
+                                 << 2;
+    QTest::newRow("after typed last line") << "X"
+                                           << "X\r\nrec" << 2;
+    QTest::newRow("after typed line and CR LF") << "X\r\nY"
+                                                << "X\r\nY\r\nrec" << 3;
+    QTest::newRow("after typed blank line") << "one\r\n\r\n"
+                                            << "one\r\n\r\nrec\r\n"
+                                            << 3;
+    QTest::newRow("after a blank") << " "
+                                   << " \r\nrec" << 2;
+}
+
+void TstHistory::addsLine() {
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(int, count);
+
+    TMemo& memo = BareMemo(typed);
+    memo.Lines->Add("rec");
+    QCOMPARE(QString::fromStdString(memo.Lines->Text()), text);
+    QCOMPARE(memo.Lines->Count(), count);
+}
+
+void TstHistory::deletesLine_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("first of two") << "one\r\ntwo\r\n" << 0 << "two\r\n";
+    QTest::newRow("last of two") << "one\r\ntwo\r\n" << 1 << "one\r\n";
+    QTest::newRow("middle of three") << "one\r\ntwo\r\nthree\r\n" << 1 << "one\r\nthree\r\n";
+    QTest::newRow("only line") << "one\r\n" << 0 << "";
+    QTest::newRow("last line without CR LF") << "X\r\nrec" << 1 << "X\r\n";
+    QTest::newRow("only line without CR LF") << "X" << 0 << "";
+    QTest::newRow("first line before one without CR LF") << "X\r\nrec" << 0 << "rec";
+    QTest::newRow("blank last line") << "one\r\n\r\n" << 1 << "one\r\n";
+    QTest::newRow("blank first line") << "\r\none\r\n" << 0 << "one\r\n";
+}
+
+void TstHistory::deletesLine() {
+    QFETCH(QString, typed);
+    QFETCH(int, index);
+    QFETCH(QString, text);
+
+    TMemo& memo = BareMemo(typed);
+    memo.Lines->Delete(index);
+    QCOMPARE(QString::fromStdString(memo.Lines->Text()), text);
+}
+
+void TstHistory::changeMovesCaretAndDropsSelection_data() {
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("add") << -1 << "one\r\ntwo\r\nthree\r\nrec\r\n" << 18;
+    QTest::newRow("delete last") << 2 << "one\r\ntwo\r\n" << 8;
+    QTest::newRow("delete middle") << 1 << "one\r\nthree\r\n" << 4;
+    QTest::newRow("delete first") << 0 << "two\r\nthree\r\n" << 0;
+}
+
+void TstHistory::changeMovesCaretAndDropsSelection() {
+    QFETCH(int, deleted);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+
+    TMemo& memo = BareMemo("one\r\ntwo\r\nthree\r\n");
+    QTextCursor selection = Box(memo)->textCursor();
+    selection.setPosition(1);
+    selection.setPosition(6, QTextCursor::KeepAnchor);
+    Box(memo)->setTextCursor(selection);
+
+    if (deleted < 0) {
+        memo.Lines->Add("rec");
+    } else {
+        memo.Lines->Delete(deleted);
+    }
+    QCOMPARE(QString::fromStdString(memo.Lines->Text()), text);
+    QVERIFY(!Box(memo)->textCursor().hasSelection());
+    // Positions in the box count a line break as one character.
+    QCOMPARE(Box(memo)->textCursor().position(), caret);
+}
+
+void TstHistory::changeCannotBeUndone_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("add after typed line") << "X" << -1 << "X\r\nrec";
+    QTest::newRow("add after typed lines") << "X\r\nY\r\n" << -1 << "X\r\nY\r\nrec\r\n";
+    QTest::newRow("delete typed line") << "X\r\nY\r\n" << 1 << "X\r\n";
+}
+
+void TstHistory::changeCannotBeUndone() {
+    QFETCH(QString, typed);
+    QFETCH(int, deleted);
+    QFETCH(QString, text);
+
+    TMemo& memo = BareMemo(typed);
+    if (deleted < 0) {
+        memo.Lines->Add("rec");
+    } else {
+        memo.Lines->Delete(deleted);
+    }
+    Box(memo)->undo();
+    QCOMPARE(QString::fromStdString(memo.Lines->Text()), text);
+    QTest::keyClick(Box(memo), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(QString::fromStdString(memo.Lines->Text()), text);
+
+    // What the user types afterwards can still be undone, and only that.
+    QTest::keyClicks(Box(memo), "typed");
+    QCOMPARE(QString::fromStdString(memo.Lines->Text()), text + "typed");
+    Box(memo)->undo();
+    QCOMPARE(QString::fromStdString(memo.Lines->Text()), text);
+}
+
+void TstHistory::keepsToCodePage_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("typed outside") << "typed" << QString::fromUtf8("Ω") << "?" << QByteArray("?");
+    QTest::newRow("typed inside") << "typed" << QString::fromUtf8("é") << QString::fromUtf8("é")
+                                  << QByteArray("\xe9");
+    QTest::newRow("typed euro") << "typed" << QString::fromUtf8("€") << QString::fromUtf8("€")
+                                << QByteArray("\x80");
+    QTest::newRow("pasted") << "pasted" << QString::fromUtf8("aΩ€b\r\nЖ")
+                            << QString::fromUtf8("a?€b\n?")
+                            << QByteArray("a?\x80"
+                                          "b\r\n?");
+    QTest::newRow("input method") << "input method" << QString::fromUtf8("Ωé")
+                                  << QString::fromUtf8("?é") << QByteArray("?\xe9");
+}
+
+void TstHistory::keepsToCodePage() {
+    QFETCH(QString, way);
+    QFETCH(QString, entered);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, text);
+
+    TMemo& memo = BareMemo("");
+    if (way == "typed") {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, entered);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, entered);
+        QApplication::sendEvent(Box(memo), &press);
+        QApplication::sendEvent(Box(memo), &release);
+    } else if (way == "pasted") {
+        QApplication::clipboard()->setText(entered);
+        Box(memo)->paste();
+    } else {
+        QInputMethodEvent composed;
+        composed.setCommitString(entered);
+        QApplication::sendEvent(Box(memo), &composed);
+    }
+    QCOMPARE(QByteArray::fromStdString(memo.Lines->Text()), text);
+    QCOMPARE(Box(memo)->toPlainText(), shown);
+}
+
+void TstHistory::viewFollowsAppendsWithoutScrollBars() {
+    TZelmof1& window = Window();
+    QPlainTextEdit* box = Box(*window.Memo1);
+    window.Memo1->Lines->Add(std::string(300, 'w'));
+    for (int record = 0; record < 60; ++record) {
+        Grade('a');
+        window.Edit5->SetText("001");
+    }
+    QCoreApplication::processEvents();
+
+    // A long line scrolls sideways instead of wrapping, and the last record stays in view.
+    QCOMPARE(box->document()->firstBlock().layout()->lineCount(), 1);
+    QVERIFY(!box->verticalScrollBar()->isVisible());
+    QVERIFY(!box->horizontalScrollBar()->isVisible());
+    QVERIFY(box->viewport()->rect().contains(box->cursorRect()));
+    QCOMPARE(box->textCursor().position(), box->document()->characterCount() - 1);
+}
+
+void TstHistory::selectionHiddenWithoutFocus() {
+    TZelmof1& window = Window();
+    QPlainTextEdit* box = Box(*window.Memo1);
+    Grade('a');
+    Grade('b');
+    auto view = [box](bool Selected) {
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(0);
+        if (Selected) {
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        }
+        box->setTextCursor(cursor);
+        return box->grab().toImage();
+    };
+
+    window.Memo1->SetFocus();
+    QVERIFY(view(true) != view(false));
+    window.Edit6->SetFocus();
+    QCOMPARE(view(true), view(false));
+}
+
+void TstHistory::removeLastOnEmptyListDoesNothing() {
+    TZelmof1& window = Window();
+    RemoveLast();
+    QCOMPARE(window.Memo1->Lines->Text(), "");
+    QVERIFY(!window.buSave->Enabled());
+}
+
+void TstHistory::removeLastAfterThreeCommits() {
+    TZelmof1& window = Window();
+    Grade('a');
+    Grade('b');
+    Grade('c');
+    QCOMPARE(window.Memo1->Lines->Count(), 3);
+
+    RemoveLast();
+    QCOMPARE(window.Memo1->Lines->Text(), "tkf0101a001a\r\ntkf0101a002b\r\n");
+    QVERIFY(window.buSave->Enabled());
+    // The sequence number goes on where it was.
+    QCOMPARE(window.Edit5->Text(), "004");
+
+    RemoveLast();
+    RemoveLast();
+    QCOMPARE(window.Memo1->Lines->Text(), "");
+    RemoveLast();
+    QCOMPARE(window.Memo1->Lines->Text(), "");
+    QVERIFY(window.buSave->Enabled());
+
+    Grade('d');
+    QCOMPARE(window.Memo1->Lines->Text(), "tkf0101a004d\r\n");
+}
+
+void TstHistory::commitAfterTypedLastLine() {
+    TZelmof1& window = Window();
+    window.Memo1->SetFocus();
+    QTest::keyClick(Box(*window.Memo1), 'X');
+
+    Grade('a');
+    QCOMPARE(window.Memo1->Lines->Text(), "X\r\ntkf0101a001a");
+    QCOMPARE(window.Memo1->Lines->Count(), 2);
+
+    RemoveLast();
+    QCOMPARE(window.Memo1->Lines->Text(), "X\r\n");
+    QCOMPARE(window.Memo1->Lines->Count(), 1);
+
+    Grade('b');
+    QCOMPARE(window.Memo1->Lines->Text(), "X\r\ntkf0101a002b\r\n");
+}
+
+void TstHistory::removeLastTakesTypedBlankLineFirst() {
+    TZelmof1& window = Window();
+    Grade('a');
+    window.Memo1->SetFocus();
+    QTest::keyClick(Box(*window.Memo1), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(Box(*window.Memo1), Qt::Key_Return);
+    QCOMPARE(window.Memo1->Lines->Text(), "tkf0101a001a\r\n\r\n");
+    QCOMPARE(window.Memo1->Lines->Count(), 2);
+
+    RemoveLast();
+    QCOMPARE(window.Memo1->Lines->Text(), "tkf0101a001a\r\n");
+    RemoveLast();
+    QCOMPARE(window.Memo1->Lines->Text(), "");
+}
+
+void TstHistory::typingNeverEnablesSave() {
+    TZelmof1& window = Window();
+    QPlainTextEdit* box = Box(*window.Memo1);
+    window.Memo1->SetFocus();
+    QTest::keyClicks(box, "tkf0101a001a");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QApplication::clipboard()->setText("pasted\r\n");
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    box->paste();
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window.Memo1->Lines->Count(), 2);
+    QVERIFY(!window.buSave->Enabled());
+
+    RemoveLast();
+    QVERIFY(!window.buSave->Enabled());
+}
+
+QTEST_MAIN(TstHistory)
+#include "tst_history.moc"
