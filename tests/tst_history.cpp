@@ -38,6 +38,8 @@ private slots:
     void changeCannotBeUndone();
     void keepsToCodePage_data();
     void keepsToCodePage();
+    void everyEnterBreaksLine_data();
+    void everyEnterBreaksLine();
     void viewFollowsAppendsWithoutScrollBars();
     void selectionHiddenWithoutFocus();
 
@@ -303,6 +305,29 @@ void TstHistory::keepsToCodePage() {
     }
     QCOMPARE(QByteArray::fromStdString(memo.Lines->Text()), text);
     QCOMPARE(Box(memo)->toPlainText(), shown);
+}
+
+void TstHistory::everyEnterBreaksLine_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("Shift+keypad Enter")
+        << int(Qt::Key_Enter) << int(Qt::KeypadModifier | Qt::ShiftModifier);
+}
+
+void TstHistory::everyEnterBreaksLine() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    TMemo& memo = BareMemo("X");
+    QTest::keyClick(Box(memo), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(Box(memo), 'Y');
+    QCOMPARE(memo.Lines->Text(), "X\r\nY");
+    QCOMPARE(memo.Lines->Count(), 2);
 }
 
 void TstHistory::viewFollowsAppendsWithoutScrollBars() {

@@ -44,6 +44,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override {
+        // Shift+Enter would break the line inside the line, a break that no line count or file
+        // can hold; with Shift or Ctrl, Enter breaks it as Enter alone does.
+        const auto lineModifiers = Qt::ShiftModifier | Qt::ControlModifier;
+        if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+            (Event->modifiers() & lineModifiers)) {
+            QKeyEvent enter(Event->type(), Event->key(), Event->modifiers() & ~lineModifiers, "\r",
+                            Event->isAutoRepeat());
+            QPlainTextEdit::keyPressEvent(&enter);
+            Event->setAccepted(enter.isAccepted());
+            return;
+        }
         const QString text = Event->text();
         if (!text.isEmpty() && !FitsAnsi(text) && !TypedCharacters(*Event).empty()) {
             insertPlainText(AnsiOnly(text));
