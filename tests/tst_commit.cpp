@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTestEventList>
 
 #include <memory>
 #include <string>
@@ -29,8 +30,8 @@ private slots:
     void sequenceMinus05CommitsOnceMore();
     void gradesPileUpWhileCodeFieldInvalid_data();
     void gradesPileUpWhileCodeFieldInvalid();
-    void pastedPairCommitsAfterDelete_data();
-    void pastedPairCommitsAfterDelete();
+    void pastedPairCommitsWhenOneIsLeft_data();
+    void pastedPairCommitsWhenOneIsLeft();
     void pastedCharacterCommitsAsItIs_data();
     void pastedCharacterCommitsAsItIs();
 
@@ -280,15 +281,37 @@ void TstCommit::gradesPileUpWhileCodeFieldInvalid() {
     QCOMPARE(History(), "tkf0101a001d\r\n");
 }
 
-void TstCommit::pastedPairCommitsAfterDelete_data() {
+void TstCommit::pastedPairCommitsWhenOneIsLeft_data() {
     QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QString>("record");
 
-    QTest::newRow("Shift+Insert") << true;
-    QTest::newRow("context menu") << false;
+    QTestEventList deleteFirst;
+    deleteFirst.addKeyClick(Qt::Key_Home);
+    deleteFirst.addKeyClick(Qt::Key_Delete);
+    QTest::newRow("Shift+Insert, Home, Delete") << true << deleteFirst << "tkf0101a001b";
+    QTest::newRow("context menu, Home, Delete") << false << deleteFirst << "tkf0101a001b";
+
+    QTestEventList deleteLast;
+    deleteLast.addKeyClick(Qt::Key_Left);
+    deleteLast.addKeyClick(Qt::Key_Delete);
+    QTest::newRow("Left, Delete") << true << deleteLast << "tkf0101a001a";
+
+    QTestEventList cut;
+    cut.addKeyClick(Qt::Key_Left, Qt::ShiftModifier);
+    cut.addKeyClick(Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::newRow("Shift+Left, Shift+Delete") << true << cut << "tkf0101a001a";
+
+    QTestEventList overtype;
+    overtype.addKeyClick(Qt::Key_Home, Qt::ShiftModifier);
+    overtype.addKeyClick('4');
+    QTest::newRow("Shift+Home, 4") << true << overtype << "tkf0101a001d";
 }
 
-void TstCommit::pastedPairCommitsAfterDelete() {
+void TstCommit::pastedPairCommitsWhenOneIsLeft() {
     QFETCH(bool, byKey);
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, record);
 
     QApplication::clipboard()->setText("ab");
     if (byKey) {
@@ -300,9 +323,8 @@ void TstCommit::pastedPairCommitsAfterDelete() {
     QCOMPARE(History(), "");
     QVERIFY(!form->buSave->Enabled());
 
-    QTest::keyClick(Grade(), Qt::Key_Home);
-    QTest::keyClick(Grade(), Qt::Key_Delete);
-    QCOMPARE(History(), "tkf0101a001b\r\n");
+    keys.simulate(Grade());
+    QCOMPARE(QString::fromStdString(History()), record + "\r\n");
     QCOMPARE(form->Edit6->Text(), "");
     QCOMPARE(form->Edit5->Text(), "002");
     QVERIFY(form->buSave->Enabled());
