@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -45,6 +46,7 @@ private slots:
 
     void removeLastOnEmptyListDoesNothing();
     void removeLastAfterThreeCommits();
+    void removeLastAfterSaveKeepsSaveDisabled();
     void commitAfterTypedLastLine();
     void removeLastTakesTypedBlankLineFirst();
     void typingNeverEnablesSave();
@@ -398,6 +400,22 @@ void TstHistory::removeLastAfterThreeCommits() {
 
     Grade('d');
     QCOMPARE(window.Memo1->Lines->Text(), "tkf0101a004d\r\n");
+}
+
+void TstHistory::removeLastAfterSaveKeepsSaveDisabled() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const std::string file = folder.filePath("history.txt").toStdString();
+    ModalAnswers().SaveDialog = [&](const std::string&) { return file; };
+    TZelmof1& window = Window();
+    Grade('a');
+    Grade('b');
+    QTest::mouseClick(WidgetOf(*window.buSave), Qt::LeftButton);
+    QVERIFY(!window.buSave->Enabled());
+
+    RemoveLast();
+    QCOMPARE(window.Memo1->Lines->Text(), "tkf0101a001a\r\n");
+    QVERIFY(!window.buSave->Enabled());
 }
 
 void TstHistory::commitAfterTypedLastLine() {
