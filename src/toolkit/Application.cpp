@@ -30,13 +30,15 @@ int TApplication::Run(TForm& MainForm) {
                          if (!Session.allowsInteraction()) {
                              return;
                          }
-                         const bool agreed = MainForm.CloseQuery();
-                         Session.release();
-                         if (agreed) {
-                             QCoreApplication::exit(0);
-                         } else {
+                         // Qt ends the interaction itself once this returns, carrying the Cancel;
+                         // a release() before would end it without, and the log-off would go on.
+                         if (!MainForm.CloseQuery()) {
                              Session.cancel();
+                             return;
                          }
+                         // The user has answered: the session manager's quit must not close the
+                         // window through the question again.
+                         QCoreApplication::exit(0);
                      });
     WatchShutdownSignals(application.get(), [&MainForm] { MainForm.Close(); });
     MainForm.Show();
