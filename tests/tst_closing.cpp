@@ -1,0 +1,521 @@
+#include "toolkit/Application.h"
+#include "toolkit/DialogBoxes.h"
+#include "toolkit/ModalSeam.h"
+#include "toolkit/ShutdownSignals.h"
+#include "toolkit/Widgets.h"
+#include "ui/Zelmou1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Question =
+    "Performance history has changed.\nDo you want to save the newer data?";
+const QByteArray TwoRecords = "tkf0101a001a\r\ntkf0101a002b\r\n";
+
+QByteArray ReadFile(const QString& Path) {
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return "<unreadable: " + File.errorString().toUtf8() + ">";
+    return File.readAll();
+}
+
+// How the user asks the window to close.
+enum class CloseWay { FormClose, WindowClose, QuitClick, AltQ };
+
+// What the user does in the save dialog that the answer Yes opens.
+enum class SaveChoice { Confirm, Cancel, Fail };
+
+// The main window, shown and active, with the modal boxes answered by the test.
+class OpenForm {
+public:
+    explicit OpenForm(const QString& Folder)
+        : SavePath(Folder + "/history.txt")
+        , FailingPath(Folder) {
+        ModalAnswers().Confirm = [this](const std::string& Message) {
+            Messages.push_back(Message);
+            return Answer;
+        };
+        ModalAnswers().SaveDialog = [this](const std::string&) -> std::optional<std::string> {
+            ++SaveDialogs;
+            switch (Choice) {
+            case SaveChoice::Confirm:
+                return SavePath.toStdString();
+            case SaveChoice::Fail:
+                return FailingPath.toStdString();
+            case SaveChoice::Cancel:
+                break;
+            }
+            return std::nullopt;
+        };
+        ModalAnswers().ErrorBox = [this](const std::string& Title, const std::string& Text) {
+            ErrorBoxes.push_back(QString::fromStdString(Title + ": " + Text));
+        };
+        Window->show();
+        Ready = QTest::qWaitForWindowActive(Window);
+    }
+    ~OpenForm() { ModalAnswers() = {}; }
+    OpenForm(const OpenForm&) = delete;
+    OpenForm& operator=(const OpenForm&) = delete;
+
+    void TypeGrades(const QString& Grades) { QTest::keyClicks(WidgetOf(*Form.Edit6), Grades); }
+    void SaveNow() {
+        QTest::mouseClick(WidgetOf(*Form.buSave), Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(*Form.Edit6), Qt::LeftButton);
+    }
+    void RemoveLast() {
+        QTest::mouseClick(WidgetOf(*Form.buRemove), Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(*Form.Edit6), Qt::LeftButton);
+    }
+    void Close(CloseWay Way) {
+        switch (Way) {
+        case CloseWay::FormClose:
+            Form.Close();
+            break;
+        case CloseWay::WindowClose:
+            Window->close();
+            break;
+        case CloseWay::QuitClick:
+            QTest::mouseClick(WidgetOf(*Form.buQuit), Qt::LeftButton);
+            break;
+        case CloseWay::AltQ:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+            break;
+        }
+    }
+    QByteArray History() const { return QByteArray::fromStdString(Form.Memo1->Lines->Text()); }
+
+    TZelmof1 Form;
+    QWidget* Window = WindowOf(Form);
+    bool Ready = false;
+    QString SavePath;
+    QString FailingPath;
+    TModalResult Answer = mrCancel;
+    SaveChoice Choice = SaveChoice::Cancel;
+    std::vector<std::string> Messages;
+    int SaveDialogs = 0;
+    QStringList ErrorBoxes;
+};
+
+// A confirmation box shown without a modal loop of its own, so that the test can press its keys.
+class ShownConfirmBox {
+public:
+    ShownConfirmBox()
+        : Box(CreateConfirmBox(Question)) {
+        Box->show();
+        Ready = QTest::qWaitForWindowActive(Box.get());
+    }
+
+    QPushButton* Button(const char* Name) const {
+        return Box->findChild<QPushButton*>(QLatin1String(Name));
+    }
+
+    std::unique_ptr<QMessageBox> Box;
+    bool Ready = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(CloseWay)
+Q_DECLARE_METATYPE(SaveChoice)
+Q_DECLARE_METATYPE(TModalResult)
+
+class TestClosing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void closing_data();
+    void closing();
+    void realQuestionRestoresTheFocus();
+    void confirmBoxLooks();
+    void confirmBoxKeys_data();
+    void confirmBoxKeys();
+    void confirmBoxCloseBoxIsCancel();
+    void confirmBoxPosition_data();
+    void confirmBoxPosition();
+    void saveDialogPosition_data();
+    void saveDialogPosition();
+    void shutdownSignal_data();
+    void shutdownSignal();
+    void burstOfSignalsAsksOnce();
+    void sessionEnd_data();
+    void sessionEnd();
+
+private:
+    QTemporaryDir folder;
+};
+
+void TestClosing::closing_data() {
+    QTest::addColumn<CloseWay>("way");
+    QTest::addColumn<QString>("grades");
+    QTest::addColumn<bool>("saveFirst");
+    QTest::addColumn<bool>("removeLast");
+    QTest::addColumn<TModalResult>("answer");
+    QTest::addColumn<SaveChoice>("choice");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<int>("errorBoxes");
+
+    const std::vector<std::pair<const char*, CloseWay>> ways = {
+        {"Close", CloseWay::FormClose},
+        {"close box", CloseWay::WindowClose},
+        {"Quit", CloseWay::QuitClick},
+        {"Alt+Q", CloseWay::AltQ}};
+    for (const auto& [wayName, way] : ways) {
+        const auto row = [&](const char* name) {
+            return &(QTest::newRow(qPrintable(QString("%1, %2").arg(wayName, name))) << way);
+        };
+        *row("nothing unsaved") << "" << false << false << mrCancel << SaveChoice::Cancel << false
+                                << true << QByteArray() << 0;
+        *row("commit then save") << "ab" << true << false << mrCancel << SaveChoice::Cancel << false
+                                 << true << QByteArray() << 0;
+        *row("save then Remove Last") << "ab" << true << true << mrCancel << SaveChoice::Cancel
+                                      << false << true << QByteArray() << 0;
+        *row("commit then Remove Last, Cancel")
+            << "ab" << false << true << mrCancel << SaveChoice::Cancel << true << false
+            << QByteArray() << 0;
+        *row("Cancel") << "ab" << false << false << mrCancel << SaveChoice::Cancel << true << false
+                       << QByteArray() << 0;
+        *row("No") << "ab" << false << false << mrNo << SaveChoice::Cancel << true << true
+                   << QByteArray() << 0;
+        *row("Yes, saved") << "ab" << false << false << mrYes << SaveChoice::Confirm << true << true
+                           << TwoRecords << 0;
+        *row("Yes, dialog cancelled") << "ab" << false << false << mrYes << SaveChoice::Cancel
+                                      << true << false << QByteArray() << 0;
+        *row("Yes, save fails") << "ab" << false << false << mrYes << SaveChoice::Fail << true
+                                << false << QByteArray() << 1;
+    }
+}
+
+void TestClosing::closing() {
+    QFETCH(CloseWay, way);
+    QFETCH(QString, grades);
+    QFETCH(bool, saveFirst);
+    QFETCH(bool, removeLast);
+    QFETCH(TModalResult, answer);
+    QFETCH(SaveChoice, choice);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(QByteArray, saved);
+    QFETCH(int, errorBoxes);
+
+    const QTemporaryDir files;
+    OpenForm open(files.path());
+    QVERIFY(open.Ready);
+    open.TypeGrades(grades);
+    if (saveFirst) {
+        open.Choice = SaveChoice::Confirm;
+        open.SaveNow();
+        QVERIFY(QFile::remove(open.SavePath));
+    }
+    if (removeLast)
+        open.RemoveLast();
+    const bool unsaved = open.Form.buSave->Enabled();
+    const QByteArray history = open.History();
+
+    open.Answer = answer;
+    open.Choice = choice;
+    open.Close(way);
+
+    QCOMPARE(open.Messages,
+             asked ? std::vector<std::string>{Question} : std::vector<std::string>{});
+    QCOMPARE(open.Window->isVisible(), !closed);
+    QCOMPARE(open.History(), history);
+    QCOMPARE(open.Form.buSave->Enabled(), unsaved && saved.isNull());
+    if (saved.isNull())
+        QVERIFY(!QFile::exists(open.SavePath));
+    else
+        QCOMPARE(ReadFile(open.SavePath), saved);
+    QCOMPARE(open.ErrorBoxes.size(), errorBoxes);
+    if (errorBoxes > 0)
+        QCOMPARE(open.ErrorBoxes.front(), "tst_closing: Cannot create file " + files.path() + ".");
+    if (closed)
+        return;
+
+    // A refused close leaves the window able to close later.
+    open.Answer = mrNo;
+    open.Close(way);
+    QCOMPARE(open.Messages.size(), size_t(2));
+    QVERIFY(!open.Window->isVisible());
+}
+
+void TestClosing::realQuestionRestoresTheFocus() {
+    OpenForm open(folder.path());
+    QVERIFY(open.Ready);
+    ModalAnswers().Confirm = nullptr;
+    open.TypeGrades("a");
+    QWidget* edit6 = WidgetOf(*open.Form.Edit6);
+    QCOMPARE(QApplication::focusWidget(), edit6);
+
+    QPoint shownAt;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isActiveWindow())
+            return;
+        answer.stop();
+        shownAt = box->frameGeometry().topLeft();
+        QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
+    });
+    answer.start(0);
+    open.Close(CloseWay::AltQ);
+
+    QCOMPARE(shownAt, QPoint(200, 200));
+    QVERIFY(open.Window->isVisible());
+    QVERIFY(open.Form.buSave->Enabled());
+    // The desktop gives the window back its activation; the grade field has the focus again.
+    QCOMPARE(open.Window->focusWidget(), edit6);
+    open.Window->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), edit6);
+}
+
+void TestClosing::confirmBoxLooks() {
+    const ShownConfirmBox shown;
+    QVERIFY(shown.Ready);
+    QMessageBox& box = *shown.Box;
+
+    QCOMPARE(box.windowTitle(), "Confirm");
+    QCOMPARE(box.text(), QString::fromStdString(Question));
+    QCOMPARE(box.icon(), QMessageBox::Question);
+    QVERIFY(box.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(box.minimumSize(), box.maximumSize());
+
+    QList<QAbstractButton*> buttons = box.buttons();
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QAbstractButton* Left, const QAbstractButton* Right) {
+                  return Left->mapToGlobal(QPoint()).x() < Right->mapToGlobal(QPoint()).x();
+              });
+    QStringList texts;
+    for (const QAbstractButton* button : buttons)
+        texts << button->text();
+    QCOMPARE(texts, QStringList({"&Yes", "&No", "Cancel"}));
+    for (const QAbstractButton* button : buttons) {
+        QCOMPARE(button->width(), buttons.front()->width());
+        QCOMPARE(button->mapToGlobal(QPoint()).y(), buttons.front()->mapToGlobal(QPoint()).y());
+    }
+    const int left = buttons.front()->mapTo(&box, QPoint()).x();
+    const int right =
+        box.width() - buttons.back()->mapTo(&box, QPoint(buttons.back()->width(), 0)).x();
+    QVERIFY2(std::abs(left - right) <= 2,
+             qPrintable(QString("%1 left, %2 right").arg(left).arg(right)));
+
+    QCOMPARE(box.defaultButton(), shown.Button("yes"));
+    QCOMPARE(QApplication::focusWidget(), shown.Button("yes"));
+}
+
+void TestClosing::confirmBoxKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<TModalResult>("result");
+
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << mrYes;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << mrYes;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << mrCancel;
+    QTest::newRow("Y") << int(Qt::Key_Y) << Qt::KeyboardModifiers() << mrYes;
+    QTest::newRow("N") << int(Qt::Key_N) << Qt::KeyboardModifiers() << mrNo;
+    QTest::newRow("Shift+N") << int(Qt::Key_N) << Qt::KeyboardModifiers(Qt::ShiftModifier) << mrNo;
+    QTest::newRow("Alt+Y") << int(Qt::Key_Y) << Qt::KeyboardModifiers(Qt::AltModifier) << mrYes;
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << Qt::KeyboardModifiers(Qt::AltModifier) << mrNo;
+}
+
+void TestClosing::confirmBoxKeys() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(TModalResult, result);
+
+    const ShownConfirmBox shown;
+    QVERIFY(shown.Ready);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    // A letter clicks its button the way Qt animates a click: a moment later.
+    QTRY_VERIFY(!shown.Box->isVisible());
+    QCOMPARE(ConfirmBoxResult(*shown.Box), result);
+}
+
+void TestClosing::confirmBoxCloseBoxIsCancel() {
+    const ShownConfirmBox shown;
+    QVERIFY(shown.Ready);
+    QVERIFY(shown.Box->close());
+    QCOMPARE(ConfirmBoxResult(*shown.Box), mrCancel);
+}
+
+void TestClosing::confirmBoxPosition_data() {
+    QTest::addColumn<bool>("onMainScreen");
+    QTest::addColumn<QRect>("mainScreen");
+    QTest::addColumn<QPoint>("position");
+
+    QTest::newRow("on the main screen") << true << QRect(0, 0, 1920, 1080) << QPoint(200, 200);
+    QTest::newRow("main screen to the right")
+        << false << QRect(1920, 0, 1280, 1024) << QPoint(2120, 200);
+    QTest::newRow("main screen to the left")
+        << false << QRect(-1280, 0, 1280, 1024) << QPoint(-1080, 200);
+    QTest::newRow("main screen below") << false << QRect(0, 1080, 1920, 1080) << QPoint(200, 1280);
+    QTest::newRow("narrow main screen: back inside its right edge")
+        << false << QRect(1920, 0, 400, 1024) << QPoint(2020, 200);
+    QTest::newRow("low main screen: back inside its bottom edge")
+        << false << QRect(1920, 100, 1280, 250) << QPoint(2120, 230);
+    QTest::newRow("just fits") << false << QRect(1920, 0, 500, 320) << QPoint(2120, 200);
+}
+
+void TestClosing::confirmBoxPosition() {
+    QFETCH(bool, onMainScreen);
+    QFETCH(QRect, mainScreen);
+    QFETCH(QPoint, position);
+
+    QCOMPARE(ConfirmBoxPosition(QPoint(200, 200), onMainScreen, mainScreen, QSize(300, 120)),
+             position);
+}
+
+void TestClosing::saveDialogPosition_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QSize>("dialog");
+    QTest::addColumn<QPoint>("position");
+
+    QTest::newRow("primary screen")
+        << QRect(0, 0, 1920, 1080) << QSize(800, 500) << QPoint(560, 193);
+    QTest::newRow("odd sizes round down")
+        << QRect(0, 0, 1921, 1081) << QSize(800, 500) << QPoint(560, 193);
+    QTest::newRow("screen to the right")
+        << QRect(1920, 0, 1280, 1024) << QSize(801, 500) << QPoint(2159, 174);
+    QTest::newRow("screen below") << QRect(0, 1080, 1920, 1080) << QSize(800, 500)
+                                  << QPoint(560, 1273);
+    QTest::newRow("dialog larger than the screen")
+        << QRect(0, 0, 640, 480) << QSize(800, 600) << QPoint(-80, -40);
+}
+
+void TestClosing::saveDialogPosition() {
+    QFETCH(QRect, screen);
+    QFETCH(QSize, dialog);
+    QFETCH(QPoint, position);
+
+    QCOMPARE(SaveDialogPosition(screen, dialog), position);
+}
+
+void TestClosing::shutdownSignal_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<TModalResult>("answer");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("SIGTERM, Cancel") << SIGTERM << true << mrCancel << false;
+    QTest::newRow("SIGHUP, Cancel") << SIGHUP << true << mrCancel << false;
+    QTest::newRow("SIGINT, Cancel") << SIGINT << true << mrCancel << false;
+    QTest::newRow("SIGTERM, No") << SIGTERM << true << mrNo << true;
+    QTest::newRow("SIGTERM, nothing unsaved") << SIGTERM << false << mrCancel << true;
+}
+
+void TestClosing::shutdownSignal() {
+#ifndef Q_OS_UNIX
+    QSKIP("Shutdown signals exist on Unix only.");
+#endif
+    QFETCH(int, signal);
+    QFETCH(bool, unsaved);
+    QFETCH(TModalResult, answer);
+    QFETCH(bool, closed);
+
+    OpenForm open(folder.path());
+    QVERIFY(open.Ready);
+    if (unsaved)
+        open.TypeGrades("a");
+    open.Answer = answer;
+    WatchShutdownSignals(open.Window, [&open] { open.Form.Close(); });
+
+    QCOMPARE(std::raise(signal), 0);
+    if (unsaved)
+        QTRY_COMPARE(open.Messages.size(), size_t(1));
+    QTRY_COMPARE(open.Window->isVisible(), !closed);
+    QCOMPARE(open.Messages.size(), size_t(unsaved ? 1 : 0));
+    QVERIFY(!QFile::exists(open.SavePath));
+}
+
+void TestClosing::burstOfSignalsAsksOnce() {
+#ifndef Q_OS_UNIX
+    QSKIP("Shutdown signals exist on Unix only.");
+#endif
+    OpenForm open(folder.path());
+    QVERIFY(open.Ready);
+    open.TypeGrades("a");
+    WatchShutdownSignals(open.Window, [&open] { open.Form.Close(); });
+
+    // More signals than the event loop takes in before it runs again: each must return at once
+    // and leave errno as it was for the code it interrupted.
+    errno = EDOM;
+    for (int sent = 0; sent < 5000; ++sent)
+        QCOMPARE(std::raise(SIGTERM), 0);
+    QCOMPARE(errno, EDOM);
+
+    QTRY_COMPARE(open.Messages.size(), size_t(1));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(open.Messages.size(), size_t(1));
+    QVERIFY(open.Window->isVisible());
+
+    // A later signal asks again.
+    open.Answer = mrNo;
+    QCOMPARE(std::raise(SIGTERM), 0);
+    QTRY_VERIFY(!open.Window->isVisible());
+    QCOMPARE(open.Messages.size(), size_t(2));
+}
+
+void TestClosing::sessionEnd_data() {
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<TModalResult>("answer");
+    QTest::addColumn<SaveChoice>("choice");
+    QTest::addColumn<bool>("agreed");
+
+    QTest::newRow("nothing unsaved") << false << mrCancel << SaveChoice::Cancel << true;
+    QTest::newRow("Cancel") << true << mrCancel << SaveChoice::Cancel << false;
+    QTest::newRow("No") << true << mrNo << SaveChoice::Cancel << true;
+    QTest::newRow("Yes, saved") << true << mrYes << SaveChoice::Confirm << true;
+    QTest::newRow("Yes, dialog cancelled") << true << mrYes << SaveChoice::Cancel << false;
+    QTest::newRow("Yes, save fails") << true << mrYes << SaveChoice::Fail << false;
+}
+
+void TestClosing::sessionEnd() {
+    QFETCH(bool, unsaved);
+    QFETCH(TModalResult, answer);
+    QFETCH(SaveChoice, choice);
+    QFETCH(bool, agreed);
+
+    const QTemporaryDir files;
+    OpenForm open(files.path());
+    QVERIFY(open.Ready);
+    if (unsaved)
+        open.TypeGrades("ab");
+    open.Answer = answer;
+    open.Choice = choice;
+
+    QCOMPARE(open.Form.CloseQuery(), agreed);
+    QCOMPARE(open.Messages.size(), size_t(unsaved ? 1 : 0));
+    QVERIFY(open.Window->isVisible());
+    QCOMPARE(open.ErrorBoxes.size(), choice == SaveChoice::Fail && answer == mrYes ? 1 : 0);
+    QCOMPARE(QFile::exists(open.SavePath), choice == SaveChoice::Confirm && answer == mrYes);
+}
+
+// The application object gives the error box its title, so it is the real one.
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    TestClosing test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_closing.moc"
