@@ -11,6 +11,12 @@ std::string TypedCharacters(const QKeyEvent& Event) {
         if (key >= Qt::Key_A && key <= Qt::Key_Z) {
             return std::string(1, static_cast<char>(key - Qt::Key_A + 1));
         }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            return "\n";
+        }
+        if (key == Qt::Key_Backspace) {
+            return "\x7f";
+        }
         return {};
     }
     switch (key) {
@@ -31,11 +37,12 @@ std::string TypedCharacters(const QKeyEvent& Event) {
     if (modifiers != Qt::NoModifier && modifiers != Qt::GroupSwitchModifier) {
         return {};
     }
-    const QString text = Event.text();
-    if (text.isEmpty() || !text.at(0).isPrint()) {
+    // A character beyond the first plane comes as two halves; the whole one decides.
+    const QList<uint> characters = Event.text().toUcs4();
+    if (characters.isEmpty() || !QChar::isPrint(characters.front())) {
         return {};
     }
-    return ToAnsi(text);
+    return ToAnsi(Event.text());
 }
 
 bool IsPrintable(char Character) {
