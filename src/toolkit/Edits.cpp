@@ -134,8 +134,9 @@ void TEdit::MouseUp() {
 }
 
 bool TEdit::KeyPress(char& Key) {
-    if (OnKeyPress) {
-        Dispatch([this, &Key] { OnKeyPress(this, Key); });
+    // A key whose handler failed is abandoned with it.
+    if (OnKeyPress && !Dispatch([this, &Key] { OnKeyPress(this, Key); })) {
+        return false;
     }
     return Key != '\0';
 }
