@@ -90,7 +90,7 @@ bool FormWindow::event(QEvent* Event) {
 }
 
 void FormWindow::closeEvent(QCloseEvent* Event) {
-    if (form.CloseQuery()) {
+    if (form.closeAgreed || form.CloseQuery()) {
         Event->accept();
     } else {
         Event->ignore();
@@ -139,7 +139,15 @@ void TForm::DoCreate() {
 }
 
 bool TForm::Close() {
-    return window->close();
+    // Asked here, not in Qt's close event: an exception from the question then abandons the
+    // handler that called Close without crossing Qt.
+    if (!CloseQuery()) {
+        return false;
+    }
+    closeAgreed = true;
+    const bool closed = window->close();
+    closeAgreed = false;
+    return closed;
 }
 
 bool TForm::CloseQuery() {
@@ -149,8 +157,14 @@ bool TForm::CloseQuery() {
     }
     closing = true;
     bool CanClose = true;
-    if (OnCloseQuery && !Dispatch([this, &CanClose] { OnCloseQuery(this, CanClose); })) {
-        CanClose = false;
+    try {
+        if (OnCloseQuery && !Dispatch([this, &CanClose] { OnCloseQuery(this, CanClose); })) {
+            CanClose = false;
+        }
+    } catch (...) {
+        // A failure inside a handler travels on to it; the next request asks again.
+        closing = false;
+        throw;
     }
     closing = false;
     return CanClose;

@@ -72,4 +72,6 @@ private:
     std::vector<std::unique_ptr<TComponent>> components;
     std::vector<TControl*> controls;
     bool closing = false;
+    // Close has had its question answered; the close event does not ask again.
+    bool closeAgreed = false;
 };
