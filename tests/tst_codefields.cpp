@@ -10,6 +10,13 @@
 #include <string>
 #include <utility>
 
+// Failure messages show a handler's text, its bytes above 127 escaped.
+namespace QTest {
+template <> inline char* toString(const std::string& Text) {
+    return toPrettyCString(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+} // namespace QTest
+
 namespace {
 
 TEdit* FieldNamed(const TZelmof1& Form, const QString& Name) {

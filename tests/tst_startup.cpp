@@ -14,6 +14,13 @@
 #include <utility>
 #include <vector>
 
+// Failure messages show a handler's text, its bytes above 127 escaped.
+namespace QTest {
+template <> inline char* toString(const std::string& Text) {
+    return toPrettyCString(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+} // namespace QTest
+
 namespace {
 
 std::vector<std::pair<QString, TControl*>> ControlsOf(const TZelmof1& Form) {
