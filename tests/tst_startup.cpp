@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +90,7 @@ private slots:
     void controlsSitAsLaidOut_data();
     void controlsSitAsLaidOut();
     void windowSitsAsLaidOut();
+    void tooSmallAWindowScrolls();
     void tabCyclesThroughTheEditBoxes_data();
     void tabCyclesThroughTheEditBoxes();
     void accessKeysClickAndKeepTheFocus_data();
@@ -175,6 +178,10 @@ void TstStartup::startsReadyForGrades() {
     QCOMPARE(form.laInfo->Caption(), "1 okay for a, 2 for b, 3 for c, etc.");
     QCOMPARE(form.laID->Caption(), "Zelmo- Case study from zelmo.example");
     QCOMPARE(WindowOf(form)->windowTitle(), "Zelmof1");
+    // Every control takes the window's font, 8 point.
+    for (const auto& [name, control] : ControlsOf(form)) {
+        QCOMPARE(WidgetOf(*control)->font().pointSize(), 8);
+    }
 
     // Every flag is clear: the first grade commits at once.
     Type('a');
@@ -229,6 +236,24 @@ void TstStartup::windowSitsAsLaidOut() {
     QVERIFY(ShowActive(form));
 
     QCOMPARE(WindowOf(form)->frameGeometry(), QRect(197, 116, 575, 440));
+}
+
+void TstStartup::tooSmallAWindowScrolls() {
+    TZelmof1 form;
+    QVERIFY(ShowActive(form));
+    QWidget* window = WindowOf(form);
+    auto* scrolling = window->findChild<QScrollArea*>();
+    QVERIFY(scrolling != nullptr);
+    QVERIFY(!scrolling->horizontalScrollBar()->isVisible());
+    QVERIFY(!scrolling->verticalScrollBar()->isVisible());
+
+    window->resize(300, 200);
+
+    QTRY_VERIFY(scrolling->horizontalScrollBar()->isVisible());
+    QVERIFY(scrolling->verticalScrollBar()->isVisible());
+    // The controls keep their places and sizes within the scrolled area.
+    QCOMPARE(WidgetOf(*form.Memo1)->geometry(), QRect(224, 56, 289, 313));
+    QCOMPARE(WidgetOf(*form.buQuit)->geometry(), QRect(464, 16, 75, 25));
 }
 
 void TstStartup::tabCyclesThroughTheEditBoxes_data() {
@@ -495,6 +520,11 @@ void TstStartup::afterASaveTheWindowHasTheFocus_data() {
                                              << "" << true;
     QTest::newRow("S does nothing") << Qt::Key_S << none << "window" << record << true;
     QTest::newRow("Enter does nothing") << Qt::Key_Return << none << "window" << record << true;
+    QTest::newRow("Alt+R removes the last line")
+        << Qt::Key_R << Qt::KeyboardModifiers(Qt::AltModifier) << "window"
+        << "" << true;
+    QTest::newRow("Alt+Q closes") << Qt::Key_Q << Qt::KeyboardModifiers(Qt::AltModifier)
+                                  << "nothing" << record << false;
     // Nothing is unsaved, so Quit closes without a question.
     QTest::newRow("Q closes") << Qt::Key_Q << none << "nothing" << record << false;
 }

@@ -485,6 +485,8 @@ void TstToolkit::windows1252AtTheBoundary() {
     QCOMPARE(fixture.box()->text(), shown);
     QCOMPARE(QByteArray::fromStdString(fixture.edit->Text()), text);
     QCOMPARE(QByteArray::fromStdString(fixture.keys), keys);
+    // One change for a paste, one for each character typed or committed.
+    QCOMPARE(fixture.changes.size(), how == "pasted" ? std::size_t{1} : fixture.keys.size());
     QCOMPARE(fixture.changes.back(), text.toStdString());
     // Every change ends with the text as the handlers see it.
     QCOMPARE(fixture.widgetTexts.back(), shown);
