@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -156,17 +157,12 @@ bool TForm::CloseQuery() {
         return false;
     }
     closing = true;
+    // A failure inside a handler travels on to it; the next request asks again.
+    const auto reopen = qScopeGuard([this] { closing = false; });
     bool CanClose = true;
-    try {
-        if (OnCloseQuery && !Dispatch([this, &CanClose] { OnCloseQuery(this, CanClose); })) {
-            CanClose = false;
-        }
-    } catch (...) {
-        // A failure inside a handler travels on to it; the next request asks again.
-        closing = false;
-        throw;
+    if (OnCloseQuery && !Dispatch([this, &CanClose] { OnCloseQuery(this, CanClose); })) {
+        CanClose = false;
     }
-    closing = false;
     return CanClose;
 }
 
