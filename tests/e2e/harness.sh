@@ -1,0 +1,305 @@
+# shellcheck shell=bash
+# Sourced by every end-to-end test: gives the test its own X server, runs the built zelmo there
+# as a person would start it, in a private home, and offers the keyboard, mouse, screen and file
+# checks the tests share. Usage of a test: bash <test>.sh <path of zelmo>
+set -euo pipefail
+
+zelmo=$(realpath "${1:?path of the zelmo executable}")
+test_name=$(basename "${BASH_SOURCE[1]}" .sh)
+# Seconds to wait for a window, a colour, a file or an exit. Generous, since the machine may be
+# busy with other tests: only a hang or a wrong result reaches it.
+patience=90
+
+for tool in Xvfb xdotool import convert cmp; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
+        exit 77
+    fi
+done
+
+# Validity colours of the code fields, as the screen shows them, for the tests.
+# shellcheck disable=SC2034
+lime=0,255,0
+# shellcheck disable=SC2034
+light_red=255,170,170
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelmo-e2e.XXXXXX")
+xvfb_pid=
+zelmo_pid=
+run_dir=
+runs=0
+main_window=
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Kills what this test started, whatever state the test failed in. On a failure the screen is
+# kept beside the test's build folder, with zelmo's own output, to show what went wrong.
+cleanup() {
+    local status=$?
+    trap - EXIT
+    if [ "$status" -ne 0 ] && [ -n "${DISPLAY:-}" ] && [ -n "$xvfb_pid" ]; then
+        if import -silent -window root "$PWD/$test_name-failure.png" 2>/dev/null; then
+            echo "The screen at the failure: $PWD/$test_name-failure.png" >&2
+        fi
+        if [ -n "$run_dir" ] && [ -s "$run_dir/zelmo.log" ]; then
+            echo "zelmo's output:" >&2
+            sed 's/^/    /' "$run_dir/zelmo.log" >&2
+        fi
+    fi
+    stop_zelmo
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+# Runs "$@" every tenth of a second until it succeeds; fails the test after $patience seconds.
+wait_until() {
+    local what=$1 tries=$((patience * 10))
+    shift
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "gave up waiting for $what"
+        sleep 0.1
+    done
+}
+
+display_ready() {
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$scratch/xvfb.log")"
+    grep -q '^[0-9][0-9]*$' "$scratch/display"
+}
+
+# An X server of our own on a display number it picks itself, so that tests run side by side.
+start_display() {
+    : >"$scratch/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+        3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    wait_until "the X server to start" display_ready
+    DISPLAY=:$(cat "$scratch/display")
+    export DISPLAY
+    unset XAUTHORITY WAYLAND_DISPLAY
+}
+
+# Starts zelmo in a fresh folder of its own (working folder, home, configuration, runtime), with
+# nothing of the caller's environment but the sanitizers' options, waits for its window and
+# gives it the focus. Each run gets its own folder, so a second run sees no trace of the first.
+start_zelmo() {
+    runs=$((runs + 1))
+    run_dir=$scratch/run$runs
+    mkdir -p "$run_dir/cwd" "$run_dir/home" "$run_dir/config" "$run_dir/data" "$run_dir/cache"
+    mkdir -m 700 "$run_dir/runtime"
+    local environment=(PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
+        HOME="$run_dir/home" XDG_CONFIG_HOME="$run_dir/config" XDG_DATA_HOME="$run_dir/data"
+        XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime")
+    local name
+    for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        if [ -n "${!name:-}" ]; then
+            environment+=("$name=${!name}")
+        fi
+    done
+    # The subshell waits for zelmo and leaves its exit status in a file, so that the test can
+    # wait for the exit with a time limit.
+    (
+        cd "$run_dir/cwd"
+        env -i "${environment[@]}" "$zelmo" >"$run_dir/zelmo.log" 2>&1 &
+        echo "$!" >"$run_dir/pid.part"
+        mv "$run_dir/pid.part" "$run_dir/pid"
+        if wait "$!"; then echo 0; else echo "$?"; fi >"$run_dir/status.part"
+        mv "$run_dir/status.part" "$run_dir/status"
+    ) 2>"$run_dir/launch.log" &
+    wait_until "zelmo to start" test -s "$run_dir/pid"
+    zelmo_pid=$(cat "$run_dir/pid")
+    main_window=$(wait_for_window Zelmof1)
+    focus "$main_window"
+}
+
+zelmo_running() {
+    [ -n "$zelmo_pid" ] && [ ! -e "$run_dir/status" ]
+}
+
+stop_zelmo() {
+    if zelmo_running; then
+        kill -KILL "$zelmo_pid" 2>/dev/null || true
+        wait_until "zelmo to be killed" test -e "$run_dir/status"
+    fi
+    zelmo_pid=
+}
+
+# Waits for zelmo to end by itself and checks its exit status.
+expect_exit() {
+    local expected=$1
+    wait_until "zelmo to exit" test -e "$run_dir/status"
+    local status
+    status=$(cat "$run_dir/status")
+    [ "$status" = "$expected" ] || fail "zelmo exited with $status, not $expected"
+    zelmo_pid=
+}
+
+expect_running() {
+    zelmo_running || fail "zelmo has exited with $(cat "$run_dir/status") while it should run"
+}
+
+# The first mapped window whose title is exactly $1, or nothing.
+visible_window() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sed -n 1p
+}
+
+window_shown() {
+    [ -n "$(visible_window "$1")" ]
+}
+
+# Zelmo's windows can only come while it runs: an early exit fails at once.
+zelmo_window_shown() {
+    zelmo_running || fail "zelmo exited with $(cat "$run_dir/status") while a window \"$1\" was awaited"
+    window_shown "$1"
+}
+
+window_gone() {
+    [ -z "$(visible_window "$1")" ]
+}
+
+# Prints the id of the window titled $1 once it is on the screen.
+wait_for_window() {
+    wait_until "the window \"$1\"" zelmo_window_shown "$1"
+    visible_window "$1"
+}
+
+# Gives the window titled $1 the focus once it is on the screen: a box or dialog zelmo opens.
+focus_window() {
+    local window
+    window=$(wait_for_window "$1")
+    focus "$window"
+}
+
+wait_for_window_gone() {
+    wait_until "the window \"$1\" to go away" window_gone "$1"
+}
+
+# Without a window manager nobody else hands out the keyboard focus.
+focus() {
+    xdotool windowfocus --sync "$1"
+}
+
+# Sends key names (xdotool's: 1, a, space, alt+r, shift+Tab, ...) in one burst, as fast as
+# the X server takes them.
+press() {
+    xdotool key --delay 0 "$@"
+}
+
+type_text() {
+    xdotool type --delay 0 "$1"
+}
+
+# "x y width height" of a window. With no window manager there is no frame, so this is both
+# the outer and the client rectangle.
+window_geometry() {
+    local shell key
+    shell=$(xdotool getwindowgeometry --shell "$1")
+    for key in X Y WIDTH HEIGHT; do
+        sed -n "s/^$key=//p" <<<"$shell"
+    done | paste -sd ' '
+}
+
+# Whether the window titled $1 has its top-left corner at $2, $3.
+window_at() {
+    local window geometry
+    window=$(visible_window "$1")
+    [ -n "$window" ] || return 1
+    read -r -a geometry <<<"$(window_geometry "$window")"
+    [ "${geometry[0]}" -eq "$2" ] && [ "${geometry[1]}" -eq "$3" ]
+}
+
+# Screen position of a point given in the main window's client area.
+screen_point() {
+    local geometry
+    read -r -a geometry <<<"$(window_geometry "$main_window")"
+    echo "$((geometry[0] + $1)) $((geometry[1] + $2))"
+}
+
+# The point inside an edit box where its background shows: right of any short text, clear of
+# its edge. Edit boxes are 120 by 21; their client positions come from the window's layout.
+field_point() {
+    case $1 in
+        Edit1) screen_point 190 66 ;;
+        Edit5) screen_point 190 264 ;;
+        Edit6) screen_point 190 314 ;;
+        *) fail "no position known for $1" ;;
+    esac
+}
+
+# No --sync on the move: it waits for a motion that never comes when the pointer is already
+# there. The X server handles the move before the click anyway.
+click_field() {
+    local point
+    read -r -a point <<<"$(field_point "$1")"
+    xdotool mousemove "${point[0]}" "${point[1]}" click 1
+}
+
+# Colour of a screen pixel as "red,green,blue".
+pixel() {
+    import -silent -window root "$scratch/screen.png"
+    convert "$scratch/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- |
+        sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+field_colour_is() {
+    local point
+    read -r -a point <<<"$(field_point "$1")"
+    last_colour=$(pixel "${point[0]}" "${point[1]}")
+    [ "$last_colour" = "$2" ]
+}
+
+# Colours appear once the window has repainted, so wait for them.
+wait_for_colour() {
+    last_colour=
+    local tries=$((patience * 4))
+    until field_colour_is "$1" "$2"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "$1 stayed $last_colour instead of turning $2"
+        sleep 0.25
+    done
+}
+
+# Answers the open save dialog with a file name typed into its file-name box, and waits until
+# the file is written into the dialog's folder, zelmo's empty working folder, and the dialog is
+# gone. In an empty folder the name completes to nothing, so no completion list opens to take
+# the Return for itself. Keys after it need focus "$main_window" first.
+save_as() {
+    local name=$1
+    focus_window "Save As"
+    type_text "$name"
+    press Return
+    wait_until "the file $name" test -e "$run_dir/cwd/$name"
+    wait_for_window_gone "Save As"
+}
+
+# Compares a written file with the expected one byte for byte; shows the first differing lines.
+expect_file() {
+    local actual=$1 expected=$2
+    if ! cmp -s "$expected" "$actual"; then
+        echo "$actual differs from what was typed (expected, then actual; CR shown as ^M):" >&2
+        diff <(cat -A "$expected") <(cat -A "$actual") | head -n 20 >&2 || true
+        fail "$actual does not hold the expected records"
+    fi
+}
+
+# Writes the records, each followed by CR LF, into the file $1.
+records_file() {
+    local file=$1
+    shift
+    printf '%s\r\n' "$@" >"$file"
+}
+
+expect_no_file_written() {
+    local written
+    written=$(find "$1" -mindepth 1 -print -quit)
+    [ -z "$written" ] || fail "$written was written although nothing was saved"
+}
