@@ -17,6 +17,8 @@ TApplication::TApplication(int& argc, char** argv)
     const QStringList arguments = QApplication::arguments();
     title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
                                                  : arguments.constFirst().toStdString());
+    // Ties the window to its launcher and icon on desktops that look the id up.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.zelmo.Zelmo"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("example.zelmo.Zelmo"),
                                                  QIcon(QStringLiteral(":/icons/zelmo-32.png"))));
 }

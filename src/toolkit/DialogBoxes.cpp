@@ -11,14 +11,25 @@
 namespace {
 
 QScreen* MainScreen() {
-    const QWidget* main = QApplication::activeWindow();
+    const QWidget* main = MainWindow();
     return main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
 }
 
 } // namespace
 
+QWidget* MainWindow() {
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    // A question raised by a signal or the session's end may find no window active.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto shown = std::find_if(windows.begin(), windows.end(),
+                                    [](const QWidget* window) { return window->isVisible(); });
+    return shown != windows.end() ? *shown : nullptr;
+}
+
 std::optional<std::string> RunSaveDialog(const std::string& Preset) {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(MainWindow());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -39,7 +50,7 @@ QPoint SaveDialogPosition(const QRect& Screen, const QSize& Dialog) {
 }
 
 std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message) {
-    auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    auto box = std::make_unique<QMessageBox>(MainWindow());
     box->setIcon(QMessageBox::Question);
     box->setWindowTitle(QStringLiteral("Confirm"));
     box->setText(QString::fromLatin1(Message.c_str()));

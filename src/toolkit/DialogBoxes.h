@@ -13,6 +13,9 @@
 
 // The real boxes behind Dialogs.h, apart so that tests can look at them.
 
+// The window the boxes belong to: the active one, else the one that is shown.
+QWidget* MainWindow();
+
 // Runs the file dialog for saving, preset with the last chosen path; nothing for a cancel.
 std::optional<std::string> RunSaveDialog(const std::string& Preset);
 // Centred across, a third of the way down the screen.

@@ -47,6 +47,6 @@ void ShowErrorBox(const std::string& Text) {
     }
     const TModalScope modal;
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()),
-                    QString::fromStdString(Text), QMessageBox::Ok, QApplication::activeWindow());
+                    QString::fromStdString(Text), QMessageBox::Ok, MainWindow());
     box.exec();
 }
