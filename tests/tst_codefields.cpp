@@ -1,4 +1,5 @@
 #include "entry/Colors.h"
+#include "support/StdStringOutput.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
 #include "ui/Zelmou1.h"
@@ -9,13 +10,6 @@
 
 #include <string>
 #include <utility>
-
-// Failure messages show a handler's text, its bytes above 127 escaped.
-namespace QTest {
-template <> inline char* toString(const std::string& Text) {
-    return toPrettyCString(Text.data(), static_cast<qsizetype>(Text.size()));
-}
-} // namespace QTest
 
 namespace {
 

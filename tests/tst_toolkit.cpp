@@ -1,3 +1,4 @@
+#include "support/StdStringOutput.h"
 #include "toolkit/Application.h"
 #include "toolkit/Buttons.h"
 #include "toolkit/Dispatch.h"
@@ -16,13 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Failure messages show a handler's text, its bytes above 127 escaped.
-namespace QTest {
-template <> inline char* toString(const std::string& Text) {
-    return toPrettyCString(Text.data(), static_cast<qsizetype>(Text.size()));
-}
-} // namespace QTest
 
 namespace {
 
