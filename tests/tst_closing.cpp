@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "toolkit/Application.h"
 #include "toolkit/DialogBoxes.h"
 #include "toolkit/ModalSeam.h"
@@ -29,13 +30,6 @@ namespace {
 const std::string Question =
     "Performance history has changed.\nDo you want to save the newer data?";
 const QByteArray TwoRecords = "tkf0101a001a\r\ntkf0101a002b\r\n";
-
-QByteArray ReadFile(const QString& Path) {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return "<unreadable: " + File.errorString().toUtf8() + ">";
-    return File.readAll();
-}
 
 // How the user asks the window to close.
 enum class CloseWay { FormClose, WindowClose, QuitClick, AltQ };

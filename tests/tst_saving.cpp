@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "toolkit/Application.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
@@ -21,13 +22,6 @@
 namespace {
 
 const QByteArray TwoRecords = "tkf0101a001a\r\ntkf0101a002b\r\n";
-
-QByteArray ReadFile(const QString& Path) {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return "<unreadable: " + File.errorString().toUtf8() + ">";
-    return File.readAll();
-}
 
 // Types text as a keyboard with those characters on its keys would, letters outside ASCII too.
 void TypeText(QWidget* Widget, const QString& Text) {

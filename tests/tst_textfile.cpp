@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/TextFile.h"
 
@@ -72,13 +73,6 @@ bool WriteFile(const QString& Path, const QByteArray& Bytes, int Mode = 0644) {
     QFile File(Path);
     return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.flush() &&
            File.setPermissions(PermissionsOf(Mode));
-}
-
-QByteArray ReadFile(const QString& Path) {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return "<unreadable: " + File.errorString().toUtf8() + ">";
-    return File.readAll();
 }
 
 QStringList EntriesOf(const QString& Folder) {
