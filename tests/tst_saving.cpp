@@ -1,4 +1,5 @@
 #include "support/Files.h"
+#include "support/SmallDisk.h"
 #include "toolkit/Application.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
@@ -7,17 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -80,47 +76,6 @@ public:
     std::vector<std::string> Presets;
     std::vector<ShownErrorBox> ErrorBoxes;
     int Questions = 0;
-};
-
-bool RunsAsRoot() {
-#ifdef Q_OS_UNIX
-    return geteuid() == 0;
-#else
-    return false;
-#endif
-}
-
-// A tmpfs of 64 KiB mounted on a folder while it lives: a disk that fills up for real.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& MountPoint)
-        : MountPoint(MountPoint) {
-        Mounted =
-            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", MountPoint}) == 0;
-    }
-    ~SmallDisk() {
-        if (Mounted)
-            QProcess::execute("umount", {MountPoint});
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool IsMounted() const { return Mounted; }
-
-    // Writes a filler file until the disk takes no more.
-    bool FillUp() const {
-        QFile Filler(MountPoint + "/filler");
-        if (!Filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        const QByteArray Block(4096, 'x');
-        while (Filler.write(Block) == Block.size()) {
-        }
-        return true;
-    }
-
-private:
-    QString MountPoint;
-    bool Mounted = false;
 };
 
 enum class FailingTarget { ReadOnlyFile, MissingFolder, Folder };

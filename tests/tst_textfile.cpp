@@ -1,4 +1,5 @@
 #include "support/Files.h"
+#include "support/SmallDisk.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/TextFile.h"
 
@@ -112,14 +113,6 @@ QStringList Snapshot(const QString& Folder) {
     return Lines;
 }
 
-bool RunningAsRoot() {
-#ifdef Q_OS_UNIX
-    return geteuid() == 0;
-#else
-    return false;
-#endif
-}
-
 #ifdef Q_OS_UNIX
 bool MakeFifo(const QString& Path) {
     return mkfifo(QFile::encodeName(Path).constData(), 0644) == 0;
@@ -147,38 +140,6 @@ bool MakeSocketFile(const QString& Path) {
 // A node for the null device, the same as /dev/null; making one needs root.
 bool MakeNullDevice(const QString& Path) {
     return mknod(QFile::encodeName(Path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-}
-
-// A tmpfs of 64 KiB mounted on a folder for the test's duration: a disk that fills up for real.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& MountPoint)
-        : MountPoint(MountPoint) {
-        Mounted =
-            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", MountPoint}) == 0;
-    }
-    ~SmallDisk() {
-        if (Mounted)
-            QProcess::execute("umount", {MountPoint});
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool IsMounted() const { return Mounted; }
-
-private:
-    QString MountPoint;
-    bool Mounted = false;
-};
-
-// Writes until the disk refuses more.
-void FillDisk(const QString& Path) {
-    QFile Filler(Path);
-    if (!Filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
-    const QByteArray Chunk(4096, 'f');
-    while (Filler.write(Chunk) == Chunk.size()) {
-    }
 }
 #endif
 
@@ -482,7 +443,7 @@ void TstTextFile::refusesFolderWithoutWritePermission() {
     const QStringList Before = Snapshot(Temp.path());
 
     QByteArray Outcome;
-    if (!RunningAsRoot()) {
+    if (!RunsAsRoot()) {
         Outcome = SaveOutcome(Target.toUtf8(), TwoRecords.repeated(2));
     } else {
         // Root writes into any folder, so an unprivileged user runs the save: this program, copied
@@ -528,7 +489,7 @@ void TstTextFile::fullDiskLeavesEarlierFile() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, fillFirst);
     QFETCH(bool, earlierFile);
-    if (!RunningAsRoot())
+    if (!RunsAsRoot())
         QSKIP(
             "Mounting a small tmpfs as a full disk needs root; run the tests as root, as CI does.");
     QTemporaryDir Temp;
@@ -542,7 +503,7 @@ void TstTextFile::fullDiskLeavesEarlierFile() {
     if (earlierFile)
         QVERIFY(WriteFile(Target, "tkf0101a001a\r\n", 0640));
     if (fillFirst) {
-        FillDisk(Disk + "/filler");
+        Mount.FillUp();
         QCOMPARE(QStorageInfo(Disk).bytesAvailable(), 0);
     }
     const QStringList Before = Snapshot(Disk);
