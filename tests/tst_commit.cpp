@@ -1,5 +1,5 @@
 #include "entry/Colors.h"
-#include "toolkit/ModalSeam.h"
+#include "support/MainWindow.h"
 #include "toolkit/Widgets.h"
 #include "ui/Zelmou1.h"
 
@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTestEventList>
 
-#include <memory>
 #include <string>
 
 // Grade keys into the real window committing records and advancing the sequence number.
@@ -42,28 +41,17 @@ private:
     // Types the sequence number over Edit5 and goes back to the grade field.
     void TypeSequence(const QString& Sequence);
 
-    std::unique_ptr<TZelmof1> form;
-    QStringList errors;
+    MainWindowFixture form;
 };
 
 void TstCommit::init() {
-    ModalAnswers().ErrorBox = [this](const std::string&, const std::string& Text) {
-        errors << QString::fromStdString(Text);
-    };
-    ModalAnswers().Confirm = [](const std::string&) { return mrNo; };
-    form = std::make_unique<TZelmof1>();
-    QWidget* window = WindowOf(*form);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    form.Start();
+    QVERIFY(form.Show());
     QVERIFY(Grade()->hasFocus());
 }
 
 void TstCommit::cleanup() {
-    QCOMPARE(errors, QStringList());
-    form.reset();
-    errors.clear();
-    ModalAnswers() = {};
-    QApplication::clipboard()->clear();
+    form.Finish();
 }
 
 void TstCommit::TypeSequence(const QString& Sequence) {

@@ -1,4 +1,4 @@
-#include "toolkit/ModalSeam.h"
+#include "support/MainWindow.h"
 #include "toolkit/Widgets.h"
 #include "ui/Zelmou1.h"
 
@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTestEventList>
 
-#include <memory>
 #include <string>
 
 // Keys typed into the grade field Edit6 of the real window. With Edit4 emptied the code fields
@@ -38,8 +37,7 @@ private:
     void PileUp(const char* Grades);
     std::string Warning() const { return form->laWarn->Caption(); }
 
-    std::unique_ptr<TZelmof1> form;
-    QStringList errors;
+    MainWindowFixture form;
 };
 
 namespace {
@@ -49,23 +47,13 @@ const std::string warning = "Only a,b,c,d or e allowed";
 } // namespace
 
 void TstGradeFilter::init() {
-    ModalAnswers().ErrorBox = [this](const std::string&, const std::string& Text) {
-        errors << QString::fromStdString(Text);
-    };
-    ModalAnswers().Confirm = [](const std::string&) { return mrNo; };
-    form = std::make_unique<TZelmof1>();
-    QWidget* window = WindowOf(*form);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    form.Start();
+    QVERIFY(form.Show());
     QVERIFY(Grade()->hasFocus());
 }
 
 void TstGradeFilter::cleanup() {
-    QCOMPARE(errors, QStringList());
-    form.reset();
-    errors.clear();
-    ModalAnswers() = {};
-    QApplication::clipboard()->clear();
+    form.Finish();
 }
 
 void TstGradeFilter::PileUp(const char* Grades) {

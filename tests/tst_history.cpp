@@ -1,3 +1,4 @@
+#include "support/MainWindow.h"
 #include "toolkit/Memos.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
@@ -65,24 +66,16 @@ private:
     void Grade(char Key);
 
     std::unique_ptr<TForm> bareForm;
-    std::unique_ptr<TZelmof1> form;
-    QStringList errors;
+    MainWindowFixture form;
 };
 
 void TstHistory::init() {
-    ModalAnswers().ErrorBox = [this](const std::string&, const std::string& Text) {
-        errors << QString::fromStdString(Text);
-    };
-    ModalAnswers().Confirm = [](const std::string&) { return mrNo; };
+    form.Start();
 }
 
 void TstHistory::cleanup() {
-    QCOMPARE(errors, QStringList());
-    form.reset();
+    form.Finish();
     bareForm.reset();
-    errors.clear();
-    ModalAnswers() = {};
-    QApplication::clipboard()->clear();
 }
 
 void TstHistory::Type(QPlainTextEdit* Box, const QString& Text) {
@@ -103,10 +96,7 @@ TMemo& TstHistory::BareMemo(const QString& Typed) {
 }
 
 TZelmof1& TstHistory::Window() {
-    form = std::make_unique<TZelmof1>();
-    QWidget* window = WindowOf(*form);
-    window->show();
-    [&] { QVERIFY(QTest::qWaitForWindowActive(window)); }();
+    [&] { QVERIFY(form.Show()); }();
     return *form;
 }
 
