@@ -1,5 +1,6 @@
 // Input nobody should send, sent anyway: huge pastes, control characters, characters outside
 // the code page, a long history. Nothing may crash and nothing keyed in may be lost.
+#include "support/MainWindow.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
 #include "ui/Zelmou1.h"
@@ -37,8 +38,7 @@ private:
 
 void BadInputTest::init() {
     form = std::make_unique<TZelmof1>();
-    WindowOf(*form)->show();
-    QVERIFY(QTest::qWaitForWindowActive(WindowOf(*form)));
+    QVERIFY(ShowActive(*form));
 }
 
 void BadInputTest::cleanup() {

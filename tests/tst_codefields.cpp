@@ -1,4 +1,5 @@
 #include "entry/Colors.h"
+#include "support/MainWindow.h"
 #include "support/StdStringOutput.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
@@ -60,12 +61,6 @@ std::string RecordOf(const TZelmof1& Form, char Grade) {
            Form.Edit5->Text() + Grade;
 }
 
-bool ShowActive(TZelmof1& Form) {
-    QWidget* window = WindowOf(Form);
-    window->show();
-    return QTest::qWaitForWindowActive(window);
-}
-
 } // namespace
 
 class TstCodeFields : public QObject {
@@ -92,9 +87,7 @@ private:
 
 void TstCodeFields::init() {
     errors.clear();
-    ModalAnswers().ErrorBox = [this](const std::string&, const std::string& Text) {
-        errors << QString::fromStdString(Text);
-    };
+    RecordErrorBoxes(errors);
 }
 
 void TstCodeFields::cleanup() {

@@ -1,4 +1,5 @@
 #include "entry/Colors.h"
+#include "support/MainWindow.h"
 #include "support/StdStringOutput.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
@@ -47,12 +48,6 @@ QString FocusOf(const TZelmof1& Form) {
         return "window";
     }
     return "nothing";
-}
-
-bool ShowActive(TZelmof1& Form) {
-    QWidget* window = WindowOf(Form);
-    window->show();
-    return QTest::qWaitForWindowActive(window);
 }
 
 // Keys go to whichever widget has the focus, as they do from a keyboard.
@@ -132,9 +127,7 @@ void TstStartup::init() {
         ++questions;
         return mrCancel;
     };
-    ModalAnswers().ErrorBox = [this](const std::string&, const std::string& Text) {
-        errors << QString::fromStdString(Text);
-    };
+    RecordErrorBoxes(errors);
 }
 
 void TstStartup::cleanup() {
