@@ -1,4 +1,5 @@
 #include "support/Files.h"
+#include "support/MainWindow.h"
 #include "toolkit/Application.h"
 #include "toolkit/DialogBoxes.h"
 #include "toolkit/ModalSeam.h"
@@ -38,7 +39,7 @@ enum class CloseWay { FormClose, WindowClose, QuitClick, AltQ };
 enum class SaveChoice { Confirm, Cancel, Fail };
 
 // The main window, shown and active, with the modal boxes answered by the test.
-class OpenForm {
+class OpenForm : public ShownMainWindow {
 public:
     explicit OpenForm(const QString& Folder)
         : SavePath(Folder + "/history.txt")
@@ -62,14 +63,9 @@ public:
         ModalAnswers().ErrorBox = [this](const std::string& Title, const std::string& Text) {
             ErrorBoxes.push_back(QString::fromStdString(Title + ": " + Text));
         };
-        Window->show();
-        Ready = QTest::qWaitForWindowActive(Window);
+        Show();
     }
-    ~OpenForm() { ModalAnswers() = {}; }
-    OpenForm(const OpenForm&) = delete;
-    OpenForm& operator=(const OpenForm&) = delete;
 
-    void TypeGrades(const QString& Grades) { QTest::keyClicks(WidgetOf(*Form.Edit6), Grades); }
     void SaveNow() {
         QTest::mouseClick(WidgetOf(*Form.buSave), Qt::LeftButton);
         QTest::mouseClick(WidgetOf(*Form.Edit6), Qt::LeftButton);
@@ -94,11 +90,7 @@ public:
             break;
         }
     }
-    QByteArray History() const { return QByteArray::fromStdString(Form.Memo1->Lines->Text()); }
 
-    TZelmof1 Form;
-    QWidget* Window = WindowOf(Form);
-    bool Ready = false;
     QString SavePath;
     QString FailingPath;
     TModalResult Answer = mrCancel;

@@ -1,4 +1,5 @@
 #include "support/Files.h"
+#include "support/MainWindow.h"
 #include "support/SmallDisk.h"
 #include "toolkit/Application.h"
 #include "toolkit/ModalSeam.h"
@@ -38,7 +39,7 @@ struct ShownErrorBox {
 };
 
 // The main window, shown and active, with the modal boxes answered by the test.
-class OpenForm {
+class OpenForm : public ShownMainWindow {
 public:
     OpenForm() {
         ModalAnswers().SaveDialog = [this](const std::string& Preset) {
@@ -52,14 +53,9 @@ public:
             ++Questions;
             return mrCancel;
         };
-        Window->show();
-        Ready = QTest::qWaitForWindowActive(Window);
+        Show();
     }
-    ~OpenForm() { ModalAnswers() = {}; }
-    OpenForm(const OpenForm&) = delete;
-    OpenForm& operator=(const OpenForm&) = delete;
 
-    void TypeGrades(const QString& Grades) { QTest::keyClicks(WidgetOf(*Form.Edit6), Grades); }
     void ClickSave() { QTest::mouseClick(WidgetOf(*Form.buSave), Qt::LeftButton); }
     void ClickRemove() { QTest::mouseClick(WidgetOf(*Form.buRemove), Qt::LeftButton); }
     // Saves through the Save button to Path, as if the user had chosen it in the dialog.
@@ -67,11 +63,7 @@ public:
         NextChoice = Path.toStdString();
         ClickSave();
     }
-    QByteArray History() const { return QByteArray::fromStdString(Form.Memo1->Lines->Text()); }
 
-    TZelmof1 Form;
-    QWidget* Window = WindowOf(Form);
-    bool Ready = false;
     std::optional<std::string> NextChoice;
     std::vector<std::string> Presets;
     std::vector<ShownErrorBox> ErrorBoxes;
