@@ -13,9 +13,9 @@ namespace {
 // The system lets root write anything, so a file that carries no write permission at all counts as
 // read-only too: the user made it so on purpose.
 bool IsReadOnly(const QFileInfo& File) {
-    constexpr QFileDevice::Permissions AnyWritePermission =
+    constexpr QFileDevice::Permissions anyWritePermission =
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return !File.isWritable() || !(File.permissions() & AnyWritePermission);
+    return !File.isWritable() || !(File.permissions() & anyWritePermission);
 }
 
 // Only a regular file, reached through any links, may be replaced: renaming over a folder, a
@@ -26,48 +26,53 @@ bool MayReplace(const QFileInfo& Target) {
 
 // Where the bytes end up: links are followed, as QSaveFile follows them.
 QString FinalPath(const QString& Path) {
-    constexpr int DeepestLinkChain = 128;
-    QFileInfo Entry(Path);
-    for (int Depth = 0; Entry.isSymLink() && Depth < DeepestLinkChain; ++Depth)
-        Entry.setFile(Entry.symLinkTarget());
-    return Entry.filePath();
+    constexpr int deepestLinkChain = 128;
+    QFileInfo entry(Path);
+    for (int depth = 0; entry.isSymLink() && depth < deepestLinkChain; ++depth) {
+        entry.setFile(entry.symLinkTarget());
+    }
+    return entry.filePath();
 }
 
 // Whether the system takes the path for a new file. On Linux QSaveFile writes to an unnamed file
 // and gives it the name only on commit, where a name that is too long or a folder that is missing
 // would read as a write error; creating the file once and removing it asks up front.
 bool MayCreate(const QString& Path) {
-    QFile Probe(Path);
-    if (!Probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    QFile probe(Path);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         return false;
-    Probe.close();
-    Probe.remove();
+    }
+    probe.close();
+    probe.remove();
     return true;
 }
 
 } // namespace
 
 void SaveTextFile(const std::string& FileName, const std::string& Bytes) {
-    const EFCreateError CreateError("Cannot create file " + FileName);
-    const EWriteError WriteError("Stream write error");
+    const EFCreateError createError("Cannot create file " + FileName);
+    const EWriteError writeError("Stream write error");
 
     // The path comes from the save dialog in UTF-8; only the history's bytes are Windows-1252.
-    const QString Path = QString::fromStdString(FileName);
-    const QFileInfo Target(FinalPath(Path));
-    if (Target.exists() ? !MayReplace(Target) : !MayCreate(Target.filePath()))
-        throw CreateError;
+    const QString path = QString::fromStdString(FileName);
+    const QFileInfo target(FinalPath(path));
+    if (target.exists() ? !MayReplace(target) : !MayCreate(target.filePath())) {
+        throw createError;
+    }
 
-    QSaveFile File(Path);
-    if (!File.open(QIODevice::WriteOnly))
-        throw CreateError;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw createError;
+    }
 
     // commit() would rename a short or unflushed write over the earlier file, so every count is
-    // checked here; a cancelled file is removed when File goes out of scope.
-    const qint64 Length = static_cast<qint64>(Bytes.size());
-    if (File.write(Bytes.data(), Length) != Length || !File.flush()) {
-        File.cancelWriting();
-        throw WriteError;
+    // checked here; a cancelled file is removed when the file goes out of scope.
+    const qint64 length = static_cast<qint64>(Bytes.size());
+    if (file.write(Bytes.data(), length) != length || !file.flush()) {
+        file.cancelWriting();
+        throw writeError;
     }
-    if (!File.commit())
-        throw WriteError;
+    if (!file.commit()) {
+        throw writeError;
+    }
 }
