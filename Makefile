@@ -49,3 +49,15 @@ test-sanitize: test-deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -E '^install'
+
+# The benchmarks: a grade key and Remove Last at growing history sizes, saving a long history,
+# memory per record and start-up, each beside plain Qt doing the same work in the same run.
+# Prints one table and fails when a target is missed. Never part of `make test`.
+.PHONY: bench
+bench:
+	@scripts/install-deps.sh bench
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target zelmo_bench
+	@echo "Machine: $$(nproc) processors, $$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')," \
+		"$$(awk '/MemTotal/ { printf "%.1f GB", $$2 / 1048576 }' /proc/meminfo 2>/dev/null) memory"
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen bench/zelmo_bench

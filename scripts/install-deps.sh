@@ -3,16 +3,19 @@
 #   scripts/install-deps.sh          what building and running needs
 #   scripts/install-deps.sh test     that, plus what the tests need
 #   scripts/install-deps.sh package  that, plus what building the Debian package needs
+#   scripts/install-deps.sh bench    that, plus what the benchmarks need (`make bench`)
 set -euo pipefail
 
 build_packages=(cmake make g++ qt6-base-dev libgl-dev)
 test_packages=(xvfb xdotool xauth x11-utils imagemagick desktop-file-utils appstream dpkg-dev file groff-base mount util-linux)
 package_packages=(dpkg-dev)
+bench_packages=(xvfb libxcb1-dev)
 
 wanted=("${build_packages[@]}")
 case "${1:-}" in
     test) wanted+=("${test_packages[@]}") ;;
     package) wanted+=("${package_packages[@]}") ;;
+    bench) wanted+=("${bench_packages[@]}") ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
