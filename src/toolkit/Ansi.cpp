@@ -63,17 +63,29 @@ QChar CharacterOf(unsigned char Byte) {
 }
 
 // Calls Emit with the byte of every character of the text, "?" for one that has none. A
-// surrogate pair is one character and gives one "?".
-template <typename EmitByte> void ForEachAnsiByte(const QString& Text, EmitByte Emit) {
+// surrogate pair is one character and gives one "?". With LineBreaks, a paragraph separator
+// gives CR LF.
+template <bool LineBreaks = false, typename EmitByte>
+void ForEachAnsiByte(const QString& Text, EmitByte Emit) {
+    const QChar* const Characters = Text.constData();
     const qsizetype Length = Text.size();
     for (qsizetype Index = 0; Index < Length; ++Index) {
-        const QChar Character = Text[Index];
+        const QChar Character = Characters[Index];
+        if (LineBreaks && Character == QChar::ParagraphSeparator) {
+            Emit('\r');
+            Emit('\n');
+            continue;
+        }
+        if (Character.unicode() < FirstC1Byte) {
+            Emit(static_cast<char>(Character.unicode()));
+            continue;
+        }
         if (const auto Byte = AnsiByteOf(Character.unicode())) {
             Emit(static_cast<char>(*Byte));
             continue;
         }
-        const bool StartsPair =
-            Character.isHighSurrogate() && Index + 1 < Length && Text[Index + 1].isLowSurrogate();
+        const bool StartsPair = Character.isHighSurrogate() && Index + 1 < Length &&
+                                Characters[Index + 1].isLowSurrogate();
         if (StartsPair) {
             ++Index;
         }
@@ -83,11 +95,25 @@ template <typename EmitByte> void ForEachAnsiByte(const QString& Text, EmitByte 
 
 } // namespace
 
-std::string ToAnsi(const QString& Text) {
-    std::string Ansi;
-    Ansi.reserve(static_cast<std::size_t>(Text.size()));
-    ForEachAnsiByte(Text, [&Ansi](char Byte) { Ansi.push_back(Byte); });
+namespace {
+
+// The bytes of the text, written in place: a surrogate pair only ever makes the text shorter.
+template <bool LineBreaks> std::string AnsiBytes(const QString& Text, qsizetype Length) {
+    std::string Ansi(static_cast<std::size_t>(Length), '\0');
+    char* Next = Ansi.data();
+    ForEachAnsiByte<LineBreaks>(Text, [&Next](char Byte) { *Next++ = Byte; });
+    Ansi.resize(static_cast<std::size_t>(Next - Ansi.data()));
     return Ansi;
+}
+
+} // namespace
+
+std::string ToAnsi(const QString& Text) {
+    return AnsiBytes<false>(Text, Text.size());
+}
+
+std::string ToAnsiLines(const QString& Text) {
+    return AnsiBytes<true>(Text, Text.size() + Text.count(QChar::ParagraphSeparator));
 }
 
 QString FromAnsi(const std::string& Text) {

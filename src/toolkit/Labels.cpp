@@ -10,13 +10,20 @@ TLabel::TLabel(TForm& Owner)
     label->setFocusPolicy(Qt::NoFocus);
     label->setAutoFillBackground(true);
     label->setTextFormat(Qt::PlainText);
-    SetCaption("");
+    ShowCaption();
 }
 
 void TLabel::SetCaption(const std::string& Caption) {
+    if (Caption == caption) {
+        return;
+    }
     caption = Caption;
+    ShowCaption();
+}
+
+void TLabel::ShowCaption() {
     // An empty caption keeps the width of one blank.
-    label->setText(Caption.empty() ? QStringLiteral(" ") : FromAnsi(Caption));
+    label->setText(caption.empty() ? QStringLiteral(" ") : FromAnsi(caption));
     label->adjustSize();
 }
 

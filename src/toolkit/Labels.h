@@ -17,6 +17,8 @@ public:
     void SetBounds(TBounds Bounds) override;
 
 private:
+    void ShowCaption();
+
     QLabel* label;
     std::string caption;
 };

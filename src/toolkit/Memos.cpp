@@ -125,14 +125,8 @@ void TMemoLines::Delete(int Index) {
 }
 
 std::string TMemoLines::Text() const {
-    std::string text;
-    for (QTextBlock line = memo.document()->begin(); line.isValid(); line = line.next()) {
-        if (line != memo.document()->begin()) {
-            text += "\r\n";
-        }
-        text += ToAnsi(line.text());
-    }
-    return text;
+    // One pass over the raw text, whose lines are apart by paragraph separators.
+    return ToAnsiLines(memo.document()->toRawText());
 }
 
 void TMemoLines::SaveToFile(const std::string& FileName) const {
