@@ -26,7 +26,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -39,7 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int HistorySizes[] = {0, 1000, 10000, 100000};
 constexpr int LongHistory = 100000;
-// Zelmo and the baseline take turns, so that a busy spell of the machine hits both.
 constexpr int Rounds = 20;
 constexpr int SamplesPerRound = 15;
 constexpr int SaveRuns = 15;
@@ -301,27 +299,48 @@ void PrintTable(const std::vector<Row>& Rows) {
     }
 }
 
-struct SizeCosts {
-    std::vector<double> ZelmoKey, BareKey, ZelmoRemove, BareRemove;
-};
+// A window at one history size and what it cost there.
+template <class WindowType> struct Subject {
+    std::unique_ptr<WindowType> Window = std::make_unique<WindowType>();
+    std::vector<double> KeyCosts;
+    std::vector<double> RemoveCosts;
 
-void MeasureAtSize(ZelmoWindow& Zelmo, BareWindow& Bare, int Size, SizeCosts& Costs) {
-    Zelmo.FillTo(Size);
-    Bare.FillTo(Size);
-    for (int round = 0; round < Rounds; ++round) {
-        for (auto [window, keys, removes] :
-             {std::tuple<BenchWindow*, std::vector<double>*, std::vector<double>*>{
-                  &Zelmo, &Costs.ZelmoKey, &Costs.ZelmoRemove},
-              {&Bare, &Costs.BareKey, &Costs.BareRemove}}) {
-            window->Activate();
-            for (int sample = 0; sample < SamplesPerRound; ++sample) {
-                keys->push_back(window->TimeGradeKey());
-            }
-            for (int sample = 0; sample < SamplesPerRound; ++sample) {
-                removes->push_back(window->TimeRemoveLast());
-            }
+    void MeasureRound() {
+        Window->Activate();
+        for (int sample = 0; sample < SamplesPerRound; ++sample) {
+            KeyCosts.push_back(Window->TimeGradeKey());
+        }
+        for (int sample = 0; sample < SamplesPerRound; ++sample) {
+            RemoveCosts.push_back(Window->TimeRemoveLast());
         }
     }
+};
+
+// Zelmo and the baseline at one history size.
+struct SizeSubjects {
+    int Size;
+    Subject<ZelmoWindow> Zelmo;
+    Subject<BareWindow> Bare;
+};
+
+// Every window is filled first and the rounds then go through all of them in turn, so that
+// a busy spell of the machine falls on every size and on both programs alike.
+std::vector<SizeSubjects> MeasureKeysAndRemoves() {
+    std::vector<SizeSubjects> subjects;
+    for (const int size : HistorySizes) {
+        SizeSubjects& atSize = subjects.emplace_back(SizeSubjects{size, {}, {}});
+        atSize.Zelmo.Window->Show();
+        atSize.Zelmo.Window->FillTo(size);
+        atSize.Bare.Window->Show();
+        atSize.Bare.Window->FillTo(size);
+    }
+    for (int round = 0; round < Rounds; ++round) {
+        for (SizeSubjects& atSize : subjects) {
+            atSize.Zelmo.MeasureRound();
+            atSize.Bare.MeasureRound();
+        }
+    }
+    return subjects;
 }
 
 void WriteWithFsync(const QString& Path, const std::string& Bytes) {
@@ -424,30 +443,24 @@ std::optional<double> ResidentBytesPerRecord(const QString& Subject) {
 
 int RunAll() {
     std::vector<Row> rows;
-    ZelmoWindow zelmo;
-    BareWindow bare;
-    zelmo.Show();
-    bare.Show();
-
-    std::vector<SizeCosts> costs(std::size(HistorySizes));
-    for (std::size_t size = 0; size < std::size(HistorySizes); ++size) {
-        MeasureAtSize(zelmo, bare, HistorySizes[size], costs[size]);
-    }
-    for (std::size_t size = 0; size < std::size(HistorySizes); ++size) {
-        rows.push_back(RatioRow("grade key", std::to_string(HistorySizes[size]),
-                                Median(costs[size].ZelmoKey), Median(costs[size].BareKey), "us",
+    const std::vector<SizeSubjects> subjects = MeasureKeysAndRemoves();
+    const SizeSubjects& empty = subjects.front();
+    const SizeSubjects& longest = subjects.back();
+    for (const SizeSubjects& atSize : subjects) {
+        rows.push_back(RatioRow("grade key", std::to_string(atSize.Size),
+                                Median(atSize.Zelmo.KeyCosts), Median(atSize.Bare.KeyCosts), "us",
                                 KeyTarget));
     }
-    rows.push_back(RatioRow("grade key, 100000 against 0", "", Median(costs.back().ZelmoKey),
-                            Median(costs.front().ZelmoKey), "us", GrowthTarget));
-    for (std::size_t size = 0; size < std::size(HistorySizes); ++size) {
-        rows.push_back({"Remove Last", std::to_string(HistorySizes[size]),
-                        Median(costs[size].ZelmoRemove), Median(costs[size].BareRemove), "us", "",
+    rows.push_back(RatioRow("grade key, 100000 against 0", "", Median(longest.Zelmo.KeyCosts),
+                            Median(empty.Zelmo.KeyCosts), "us", GrowthTarget));
+    for (const SizeSubjects& atSize : subjects) {
+        rows.push_back({"Remove Last", std::to_string(atSize.Size),
+                        Median(atSize.Zelmo.RemoveCosts), Median(atSize.Bare.RemoveCosts), "us", "",
                         std::nullopt});
     }
-    rows.push_back(RatioRow("Remove Last, 100000 against 0", "", Median(costs.back().ZelmoRemove),
-                            Median(costs.front().ZelmoRemove), "us", GrowthTarget));
-    const auto [zelmoSave, bareSave] = MeasureSave(zelmo);
+    rows.push_back(RatioRow("Remove Last, 100000 against 0", "", Median(longest.Zelmo.RemoveCosts),
+                            Median(empty.Zelmo.RemoveCosts), "us", GrowthTarget));
+    const auto [zelmoSave, bareSave] = MeasureSave(*longest.Zelmo.Window);
     rows.push_back(RatioRow("save 100000 records", "", zelmoSave, bareSave, "ms", SaveTarget));
 
     const auto zelmoBytes = ResidentBytesPerRecord(QStringLiteral("zelmo"));
