@@ -17,6 +17,7 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <random>
 #include <string>
 
 // The history list: the lines of a text box on a bare form, then Remove Last and the commits
@@ -51,6 +52,7 @@ private slots:
     void commitAfterTypedLastLine();
     void removeLastTakesTypedBlankLineFirst();
     void typingNeverEnablesSave();
+    void textStaysTrueThroughMixedChanges();
 
 private:
     // Types the text into the box as a person would, Enter for each CR LF.
@@ -462,3 +464,42 @@ void TstHistory::typingNeverEnablesSave() {
 
 QTEST_MAIN(TstHistory)
 #include "tst_history.moc"
+
+// The text handed to a save is kept up to date by the program's own changes; mixed with the
+// user's typing in any order it must still be, line for line, what the box shows.
+void TstHistory::textStaysTrueThroughMixedChanges() {
+    TZelmof1& window = Window();
+    QPlainTextEdit* box = Box(*window.Memo1);
+    const auto shown = [box] {
+        std::string text;
+        for (QTextBlock line = box->document()->begin(); line.isValid(); line = line.next()) {
+            if (line != box->document()->begin()) {
+                text += "\r\n";
+            }
+            text += line.text().toLatin1().toStdString();
+        }
+        return text;
+    };
+    const char* const lines[] = {"tkf0101a001a", "", "x\ry", "a\nb", "c\r\nd", "\r", " "};
+    std::mt19937 random(1);
+    for (int step = 0; step < 3000; ++step) {
+        const int count = window.Memo1->Lines->Count();
+        const auto operation = random() % 10;
+        if (operation < 4) {
+            window.Memo1->Lines->Add(lines[random() % std::size(lines)]);
+        } else if (operation < 7 && count > 0) {
+            window.Memo1->Lines->Delete(count - 1);
+        } else if (operation < 8 && count > 0) {
+            window.Memo1->Lines->Delete(static_cast<int>(random() % count));
+        } else if (operation < 9) {
+            box->setFocus();
+            QTextCursor cursor = box->textCursor();
+            cursor.setPosition(static_cast<int>(random() % box->document()->characterCount()));
+            box->setTextCursor(cursor);
+            QTest::keyClicks(box, random() % 2 ? QStringLiteral("Q") : QStringLiteral("\r"));
+        } else {
+            QTest::keyClick(box, Qt::Key_Backspace);
+        }
+        QCOMPARE(window.Memo1->Lines->Text(), shown());
+    }
+}

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
 
 namespace {
 std::string title;
@@ -19,8 +20,7 @@ TApplication::TApplication(int& argc, char** argv)
                                                  : arguments.constFirst().toStdString());
     // Ties the window to its launcher and icon on desktops that look the id up.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.zelmo.Zelmo"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("example.zelmo.Zelmo"),
-                                                 QIcon(QStringLiteral(":/icons/zelmo-32.png"))));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zelmo-32.png")));
 }
 
 TApplication::~TApplication() = default;
@@ -44,6 +44,12 @@ int TApplication::Run(TForm& MainForm) {
                      });
     WatchShutdownSignals(application.get(), [&MainForm] { MainForm.Close(); });
     MainForm.Show();
+    // The installed icon replaces the built-in one once the window is up: reading the icon
+    // theme costs a fifth of the start-up.
+    QTimer::singleShot(0, application.get(), [] {
+        QApplication::setWindowIcon(
+            QIcon::fromTheme(QStringLiteral("example.zelmo.Zelmo"), QApplication::windowIcon()));
+    });
     return QApplication::exec();
 }
 

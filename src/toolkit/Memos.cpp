@@ -28,7 +28,25 @@ public:
         colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          colours.color(QPalette::Inactive, QPalette::Text));
         setPalette(colours);
+        connect(document(), &QTextDocument::contentsChange, this, [this] {
+            if (!changingByProgram) {
+                ansiCurrent = false;
+            }
+        });
     }
+
+    // The whole text in the ANSI code page, CR LF between lines. The program's own changes
+    // keep it up to date, so that saving a long history need not read the box; after a change
+    // by the user it is read afresh when next asked for.
+    const std::string& Ansi() {
+        if (!ansiCurrent) {
+            ansi = ToAnsiLines(document()->toRawText());
+            ansiCurrent = true;
+        }
+        return ansi;
+    }
+    std::string ansi;
+    bool ansiCurrent = true;
 
     // Changes the text as the program does: the caret moves to the change and the user's undo
     // history is dropped, so that undo cannot bring back a state the program never had.
@@ -36,7 +54,9 @@ public:
         QTextDocument* text = document();
         QTextCursor cursor(text);
         text->setUndoRedoEnabled(false);
+        changingByProgram = true;
         change(cursor);
+        changingByProgram = false;
         text->setUndoRedoEnabled(true);
         setTextCursor(cursor);
         ensureCursorVisible();
@@ -80,12 +100,39 @@ protected:
             insertPlainText(AnsiOnly(Source->text()));
         }
     }
+
+private:
+    bool changingByProgram = false;
 };
 
 namespace {
 
 bool EndsWithLineBreak(const QTextDocument& Text) {
     return Text.lastBlock().length() == 1;
+}
+
+// The box breaks a line at every CR, LF or CR LF in it.
+std::string WithCrLf(const std::string& Line) {
+    std::string text;
+    text.reserve(Line.size());
+    for (std::size_t index = 0; index < Line.size(); ++index) {
+        if (Line[index] != '\r' && Line[index] != '\n') {
+            text += Line[index];
+            continue;
+        }
+        if (Line[index] == '\r' && index + 1 < Line.size() && Line[index + 1] == '\n') {
+            ++index;
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Where the last line starts: after the line break that ends the line before it.
+std::size_t StartOfLastLine(const std::string& Text, bool EndsWithLineBreak) {
+    const std::size_t end = Text.size() - (EndsWithLineBreak && !Text.empty() ? 2 : 0);
+    const std::size_t previousBreak = end == 0 ? std::string::npos : Text.rfind("\r\n", end - 1);
+    return previousBreak == std::string::npos ? 0 : previousBreak + 2;
 }
 
 } // namespace
@@ -96,17 +143,25 @@ int TMemoLines::Count() const {
 }
 
 void TMemoLines::Add(const std::string& Line) {
+    const QString line = FromAnsi(Line);
+    const QChar lineBreak = QChar::ParagraphSeparator;
     const bool endsWithLineBreak = EndsWithLineBreak(*memo.document());
+    // One change that reaches into the last line: the box then lays out and repaints only the
+    // lines that changed and scrolls the others, instead of repainting every line in view.
     memo.ChangeByProgram([&](QTextCursor& cursor) {
         cursor.movePosition(QTextCursor::End);
-        if (endsWithLineBreak) {
-            cursor.insertText(FromAnsi(Line));
-            cursor.insertBlock();
+        if (!endsWithLineBreak) {
+            cursor.insertText(lineBreak + line);
+        } else if (cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor)) {
+            // The line break before the empty last line is written anew.
+            cursor.insertText(lineBreak + line + lineBreak);
         } else {
-            cursor.insertBlock();
-            cursor.insertText(FromAnsi(Line));
+            cursor.insertText(line + lineBreak);
         }
     });
+    if (memo.ansiCurrent) {
+        memo.ansi += endsWithLineBreak ? WithCrLf(Line) + "\r\n" : "\r\n" + WithCrLf(Line);
+    }
 }
 
 void TMemoLines::Delete(int Index) {
@@ -114,6 +169,8 @@ void TMemoLines::Delete(int Index) {
     if (!line.isValid()) {
         return;
     }
+    const int count = Count();
+    const bool endsWithLineBreak = EndsWithLineBreak(*memo.document());
     memo.ChangeByProgram([&](QTextCursor& cursor) {
         cursor.setPosition(line.position());
         // The line goes with the line break that ends it; a last line has none.
@@ -122,15 +179,19 @@ void TMemoLines::Delete(int Index) {
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     });
+    if (Index == count - 1) {
+        memo.ansi.erase(StartOfLastLine(memo.ansi, endsWithLineBreak));
+    } else if (Index < count - 1) {
+        memo.ansiCurrent = false;
+    }
 }
 
 std::string TMemoLines::Text() const {
-    // One pass over the raw text, whose lines are apart by paragraph separators.
-    return ToAnsiLines(memo.document()->toRawText());
+    return memo.Ansi();
 }
 
 void TMemoLines::SaveToFile(const std::string& FileName) const {
-    SaveTextFile(FileName, Text());
+    SaveTextFile(FileName, memo.Ansi());
 }
 
 TMemo::TMemo(TForm& Owner)
