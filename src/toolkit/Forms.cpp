@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -42,7 +43,10 @@ FormWindow::FormWindow(TForm& Form)
     : form(Form)
     , scrollArea(new QScrollArea(this))
     , client(new ClientArea) {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // Where the designed font is missing, the system's own sans-serif font stands in; asking for
+    // the missing family would only send the font matching on a longer search.
+    const QString designed = QStringLiteral("MS Sans Serif");
+    QFont font = QFontDatabase::hasFamily(designed) ? QFont(designed) : QFont();
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     setFont(font);
