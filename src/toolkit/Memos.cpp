@@ -12,6 +12,38 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+namespace {
+
+bool EndsWithLineBreak(const QTextDocument& Text) {
+    return Text.lastBlock().length() == 1;
+}
+
+// The box breaks a line at every CR, LF or CR LF in it.
+std::string WithCrLf(const std::string& Line) {
+    std::string text;
+    text.reserve(Line.size());
+    for (std::size_t index = 0; index < Line.size(); ++index) {
+        if (Line[index] != '\r' && Line[index] != '\n') {
+            text += Line[index];
+            continue;
+        }
+        if (Line[index] == '\r' && index + 1 < Line.size() && Line[index + 1] == '\n') {
+            ++index;
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Where the last line starts: after the line break that ends the line before it.
+std::size_t StartOfLastLine(const std::string& Text, bool EndedWithLineBreak) {
+    const std::size_t end = Text.size() - (EndedWithLineBreak && !Text.empty() ? 2 : 0);
+    const std::size_t previousBreak = end == 0 ? std::string::npos : Text.rfind("\r\n", end - 1);
+    return previousBreak == std::string::npos ? 0 : previousBreak + 2;
+}
+
+} // namespace
+
 // A plain text box that holds only what the ANSI code page can: anything else becomes "?" as
 // it is typed, pasted or dropped.
 class MemoWidget : public QPlainTextEdit {
@@ -45,8 +77,17 @@ public:
         }
         return ansi;
     }
-    std::string ansi;
-    bool ansiCurrent = true;
+    void AppendAnsi(const std::string& Bytes) {
+        if (ansiCurrent) {
+            ansi += Bytes;
+        }
+    }
+    void EraseLastAnsiLine(bool EndedWithLineBreak) {
+        if (ansiCurrent) {
+            ansi.erase(StartOfLastLine(ansi, EndedWithLineBreak));
+        }
+    }
+    void ForgetAnsi() { ansiCurrent = false; }
 
     // Changes the text as the program does: the caret moves to the change and the user's undo
     // history is dropped, so that undo cannot bring back a state the program never had.
@@ -102,40 +143,10 @@ protected:
     }
 
 private:
+    std::string ansi;
+    bool ansiCurrent = true;
     bool changingByProgram = false;
 };
-
-namespace {
-
-bool EndsWithLineBreak(const QTextDocument& Text) {
-    return Text.lastBlock().length() == 1;
-}
-
-// The box breaks a line at every CR, LF or CR LF in it.
-std::string WithCrLf(const std::string& Line) {
-    std::string text;
-    text.reserve(Line.size());
-    for (std::size_t index = 0; index < Line.size(); ++index) {
-        if (Line[index] != '\r' && Line[index] != '\n') {
-            text += Line[index];
-            continue;
-        }
-        if (Line[index] == '\r' && index + 1 < Line.size() && Line[index + 1] == '\n') {
-            ++index;
-        }
-        text += "\r\n";
-    }
-    return text;
-}
-
-// Where the last line starts: after the line break that ends the line before it.
-std::size_t StartOfLastLine(const std::string& Text, bool EndsWithLineBreak) {
-    const std::size_t end = Text.size() - (EndsWithLineBreak && !Text.empty() ? 2 : 0);
-    const std::size_t previousBreak = end == 0 ? std::string::npos : Text.rfind("\r\n", end - 1);
-    return previousBreak == std::string::npos ? 0 : previousBreak + 2;
-}
-
-} // namespace
 
 int TMemoLines::Count() const {
     const QTextDocument& text = *memo.document();
@@ -159,9 +170,7 @@ void TMemoLines::Add(const std::string& Line) {
             cursor.insertText(line + lineBreak);
         }
     });
-    if (memo.ansiCurrent) {
-        memo.ansi += endsWithLineBreak ? WithCrLf(Line) + "\r\n" : "\r\n" + WithCrLf(Line);
-    }
+    memo.AppendAnsi(endsWithLineBreak ? WithCrLf(Line) + "\r\n" : "\r\n" + WithCrLf(Line));
 }
 
 void TMemoLines::Delete(int Index) {
@@ -180,9 +189,9 @@ void TMemoLines::Delete(int Index) {
         cursor.removeSelectedText();
     });
     if (Index == count - 1) {
-        memo.ansi.erase(StartOfLastLine(memo.ansi, endsWithLineBreak));
+        memo.EraseLastAnsiLine(endsWithLineBreak);
     } else if (Index < count - 1) {
-        memo.ansiCurrent = false;
+        memo.ForgetAnsi();
     }
 }
 
