@@ -5,8 +5,6 @@
 #include "toolkit/Dispatch.h"
 #include "toolkit/ModalSeam.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 
 TModalAnswers& ModalAnswers() {

@@ -5,7 +5,6 @@
 #include "toolkit/FormWindow.h"
 #include "toolkit/Widgets.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
