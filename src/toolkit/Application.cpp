@@ -11,6 +11,8 @@
 
 namespace {
 std::string title;
+// The name of the desktop entry and of the installed icon.
+const QString applicationId = QStringLiteral("example.zelmo.Zelmo");
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
@@ -19,7 +21,7 @@ TApplication::TApplication(int& argc, char** argv)
     title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
                                                  : arguments.constFirst().toStdString());
     // Ties the window to its launcher and icon on desktops that look the id up.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.zelmo.Zelmo"));
+    QGuiApplication::setDesktopFileName(applicationId);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zelmo-32.png")));
 }
 
@@ -47,8 +49,7 @@ int TApplication::Run(TForm& MainForm) {
     // The installed icon replaces the built-in one once the window is up: reading the icon
     // theme costs a fifth of the start-up.
     QTimer::singleShot(0, application.get(), [] {
-        QApplication::setWindowIcon(
-            QIcon::fromTheme(QStringLiteral("example.zelmo.Zelmo"), QApplication::windowIcon()));
+        QApplication::setWindowIcon(QIcon::fromTheme(applicationId, QApplication::windowIcon()));
     });
     return QApplication::exec();
 }

@@ -22,8 +22,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* Event) override {
         const int key = Event->key();
-        const bool plain =
-            (Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             click();
         } else if (key == Qt::Key_Right || key == Qt::Key_Down) {
@@ -33,8 +31,8 @@ protected:
         } else if (key == Qt::Key_Space) {
             QPushButton::keyPressEvent(Event);
             return;
-        } else if (plain && key >= Qt::Key_A && key <= Qt::Key_Z) {
-            owner.PressOwnerAccessKey(static_cast<char>('a' + (key - Qt::Key_A)));
+        } else if (const char letter = AccessLetter(*Event); letter != 0) {
+            owner.PressOwnerAccessKey(letter);
         } else if (TypedCharacters(*Event).empty()) {
             QPushButton::keyPressEvent(Event);
             return;

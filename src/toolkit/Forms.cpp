@@ -3,6 +3,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/FormWindow.h"
+#include "toolkit/KeyCharacters.h"
 #include "toolkit/Widgets.h"
 
 #include <QCloseEvent>
@@ -23,18 +24,6 @@ class ClientArea : public QWidget {
 protected:
     void keyPressEvent(QKeyEvent* Event) override { Event->accept(); }
 };
-
-// A plain letter, or one with Alt: the candidates for an access key.
-char AccessLetter(const QKeyEvent& Event) {
-    const auto modifiers = Event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier) {
-        return 0;
-    }
-    if (Event.key() < Qt::Key_A || Event.key() > Qt::Key_Z) {
-        return 0;
-    }
-    return static_cast<char>('a' + (Event.key() - Qt::Key_A));
-}
 
 } // namespace
 
@@ -114,8 +103,9 @@ bool FormWindow::eventFilter(QObject* Watched, QEvent* Event) {
     // Alt+letter is an access key from whichever control has the focus.
     if (Event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(Event);
-        if ((key->modifiers() & Qt::AltModifier) && AccessLetter(*key) != 0) {
-            form.PressAccessKey(AccessLetter(*key));
+        const char letter = AccessLetter(*key);
+        if ((key->modifiers() & Qt::AltModifier) && letter != 0) {
+            form.PressAccessKey(letter);
             return true;
         }
     }
