@@ -10,12 +10,14 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -45,6 +47,8 @@ private slots:
     void everyEnterBreaksLine();
     void viewFollowsAppendsWithoutScrollBars();
     void selectionHiddenWithoutFocus();
+    void viewShowsWhatTheTextHolds_data();
+    void viewShowsWhatTheTextHolds();
 
     void removeLastOnEmptyListDoesNothing();
     void removeLastAfterThreeCommits();
@@ -361,6 +365,90 @@ void TstHistory::selectionHiddenWithoutFocus() {
     QVERIFY(view(true) != view(false));
     window.Edit6->SetFocus();
     QCOMPARE(view(true), view(false));
+}
+
+void TstHistory::viewShowsWhatTheTextHolds_data() {
+    QTest::addColumn<QString>("steps");
+
+    // a: a record added, r: Remove Last, g: a grade key, u: the view scrolled up three lines,
+    // e: the view scrolled back to the end, t: a line typed at the end, b: Backspace at the end,
+    // s: all the text selected while the grade field has the focus.
+    const QString fullView(40, 'a');
+    QTest::newRow("records up to and past a full view") << fullView;
+    QTest::newRow("Remove Last back to an empty list") << fullView + QString(41, 'r');
+    QTest::newRow("grades and removals in turn") << fullView + "grgrggrrrgg";
+    QTest::newRow("changes while scrolled up") << fullView + "uaruurrrgeu" + QString(30, 'r');
+    QTest::newRow("typing and erasing at the end") << fullView + "tbtbbbbbbtagrb";
+    QTest::newRow("a selection, then records") << fullView + "saasrr";
+    QTest::newRow("a short list") << "aaraagrrgr";
+}
+
+// After every change the box must show what Qt shows when it paints a box of the same text
+// whole: the lines painted since are neither left stale nor missing.
+void TstHistory::viewShowsWhatTheTextHolds() {
+    QFETCH(QString, steps);
+    TZelmof1& window = Window();
+    QPlainTextEdit* box = Box(*window.Memo1);
+    QScrollBar* lines = box->verticalScrollBar();
+    const auto atEnd = [box, &window](const std::function<void()>& Typing) {
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        Typing();
+        window.Edit6->SetFocus();
+    };
+    const auto shown = [box] {
+        QWidget* screenWindow = box->window();
+        const QImage screen = screenWindow->screen()->grabWindow(screenWindow->winId()).toImage();
+        return screen.copy(QRect(box->mapTo(screenWindow, QPoint()), box->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto paintedWhole = [box, lines] {
+        QPlainTextEdit whole(box->parentWidget());
+        whole.hide();
+        whole.setGeometry(box->geometry());
+        whole.setFont(box->font());
+        whole.setPalette(box->palette());
+        whole.setLineWrapMode(QPlainTextEdit::NoWrap);
+        whole.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        whole.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        whole.setPlainText(box->toPlainText());
+        whole.verticalScrollBar()->setValue(lines->value());
+        return whole.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+
+    int record = 0;
+    for (qsizetype step = 0; step < steps.size(); ++step) {
+        switch (steps[step].toLatin1()) {
+        case 'a':
+            window.Memo1->Lines->Add("tkf0101a" + std::to_string(100 + ++record) + "a");
+            break;
+        case 'r':
+            RemoveLast();
+            break;
+        case 'g':
+            Grade('c');
+            break;
+        case 'u':
+            lines->setValue(lines->value() - 3);
+            break;
+        case 'e':
+            lines->setValue(lines->maximum());
+            break;
+        case 't':
+            atEnd([box] { QTest::keyClicks(box, QStringLiteral("Typed\r")); });
+            break;
+        case 'b':
+            atEnd([box] { QTest::keyClick(box, Qt::Key_Backspace); });
+            break;
+        case 's':
+            box->selectAll();
+            break;
+        }
+        QCoreApplication::processEvents();
+        const QImage painted = paintedWhole();
+        QVERIFY2(shown() == painted,
+                 qPrintable(QStringLiteral("after step %1 of %2").arg(step + 1).arg(steps)));
+    }
 }
 
 void TstHistory::removeLastOnEmptyListDoesNothing() {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPlainTextDocumentLayout>
+
+#include <functional>
+
+// The line layout of a multi-line text box. For a change that leaves no old text after it, such
+// as a line added at the end or the last line removed, it hands the repaint to the box: only the
+// lines from the change down need it, where Qt would repaint every line in view.
+class MemoLayout : public QPlainTextDocumentLayout {
+public:
+    using RepaintFromLine = std::function<void(const QTextBlock& Line)>;
+
+    MemoLayout(QTextDocument* Text, RepaintFromLine RepaintFrom);
+
+protected:
+    void documentChanged(int From, int CharsRemoved, int CharsAdded) override;
+
+private:
+    RepaintFromLine repaintFrom;
+};
