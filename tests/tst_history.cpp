@@ -372,7 +372,8 @@ void TstHistory::viewShowsWhatTheTextHolds_data() {
 
     // a: a record added, r: Remove Last, g: a grade key, u: the view scrolled up three lines,
     // e: the view scrolled back to the end, t: a line typed at the end, b: Backspace at the end,
-    // s: all the text selected while the grade field has the focus.
+    // c: the last two lines deleted at once, s: all the text selected while the grade field has
+    // the focus.
     const QString fullView(40, 'a');
     QTest::newRow("records up to and past a full view") << fullView;
     QTest::newRow("Remove Last back to an empty list") << fullView + QString(41, 'r');
@@ -380,7 +381,8 @@ void TstHistory::viewShowsWhatTheTextHolds_data() {
     QTest::newRow("changes while scrolled up") << fullView + "uaruurrrgeu" + QString(30, 'r');
     QTest::newRow("typing and erasing at the end") << fullView + "tbtbbbbbbtagrb";
     QTest::newRow("a selection, then records") << fullView + "saasrr";
-    QTest::newRow("a short list") << "aaraagrrgr";
+    QTest::newRow("lines deleted at the end") << fullView + "ccaceuc";
+    QTest::newRow("a short list") << "aaraagrrgrac";
 }
 
 // After every change the box must show what Qt shows when it paints a box of the same text
@@ -390,11 +392,12 @@ void TstHistory::viewShowsWhatTheTextHolds() {
     TZelmof1& window = Window();
     QPlainTextEdit* box = Box(*window.Memo1);
     QScrollBar* lines = box->verticalScrollBar();
-    const auto atEnd = [box, &window](const std::function<void()>& Typing) {
-        box->setFocus();
-        box->moveCursor(QTextCursor::End);
-        Typing();
-        window.Edit6->SetFocus();
+    // Edits at the end as typing makes them, without moving the focus: a change of focus repaints
+    // the whole box and would hide what a change left unpainted.
+    const auto atEnd = [box](const std::function<void(QTextCursor&)>& Edit) {
+        QTextCursor cursor(box->document());
+        cursor.movePosition(QTextCursor::End);
+        Edit(cursor);
     };
     const auto shown = [box] {
         QWidget* screenWindow = box->window();
@@ -402,12 +405,19 @@ void TstHistory::viewShowsWhatTheTextHolds() {
         return screen.copy(QRect(box->mapTo(screenWindow, QPoint()), box->size()))
             .convertToFormat(QImage::Format_RGB32);
     };
+    // A window of its own: a widget added to the main window would repaint the box whole. It
+    // shows the colours of an active window, as the box does.
     const auto paintedWhole = [box, lines] {
-        QPlainTextEdit whole(box->parentWidget());
-        whole.hide();
-        whole.setGeometry(box->geometry());
+        QPlainTextEdit whole;
+        QPalette colours = box->palette();
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto colourRole = QPalette::ColorRole(role);
+            colours.setBrush(QPalette::Inactive, colourRole,
+                             colours.brush(QPalette::Active, colourRole));
+        }
+        whole.setPalette(colours);
+        whole.resize(box->size());
         whole.setFont(box->font());
-        whole.setPalette(box->palette());
         whole.setLineWrapMode(QPlainTextEdit::NoWrap);
         whole.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         whole.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -435,10 +445,16 @@ void TstHistory::viewShowsWhatTheTextHolds() {
             lines->setValue(lines->maximum());
             break;
         case 't':
-            atEnd([box] { QTest::keyClicks(box, QStringLiteral("Typed\r")); });
+            atEnd([](QTextCursor& End) { End.insertText(QStringLiteral("Typed\u2029")); });
             break;
         case 'b':
-            atEnd([box] { QTest::keyClick(box, Qt::Key_Backspace); });
+            atEnd([](QTextCursor& End) { End.deletePreviousChar(); });
+            break;
+        case 'c':
+            atEnd([](QTextCursor& End) {
+                End.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor, 2);
+                End.removeSelectedText();
+            });
             break;
         case 's':
             box->selectAll();

@@ -4,11 +4,15 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <utility>
+
 MemoLayout::MemoLayout(QTextDocument* Text, RepaintFromLine RepaintFrom)
     : QPlainTextDocumentLayout(Text)
-    , repaintFrom(std::move(RepaintFrom)) {}
+    , repaintFrom(std::move(RepaintFrom))
+    , lines(Text->blockCount()) {}
 
 void MemoLayout::documentChanged(int From, int CharsRemoved, int CharsAdded) {
+    const int linesBefore = std::exchange(lines, document()->blockCount());
     const bool oldTextFollows = From + CharsAdded < document()->characterCount() - 1;
     if (oldTextFollows) {
         QPlainTextDocumentLayout::documentChanged(From, CharsRemoved, CharsAdded);
@@ -21,5 +25,5 @@ void MemoLayout::documentChanged(int From, int CharsRemoved, int CharsAdded) {
         QPlainTextDocumentLayout::documentChanged(From, CharsRemoved, CharsAdded);
     }
     emit documentSizeChanged(documentSize());
-    repaintFrom(document()->findBlock(From));
+    repaintFrom(document()->findBlock(From), lines < linesBefore);
 }

@@ -9,7 +9,8 @@
 // lines from the change down need it, where Qt would repaint every line in view.
 class MemoLayout : public QPlainTextDocumentLayout {
 public:
-    using RepaintFromLine = std::function<void(const QTextBlock& Line)>;
+    // The line the change starts in, and whether it took lines away.
+    using RepaintFromLine = std::function<void(const QTextBlock& Line, bool LinesRemoved)>;
 
     MemoLayout(QTextDocument* Text, RepaintFromLine RepaintFrom);
 
@@ -18,4 +19,5 @@ protected:
 
 private:
     RepaintFromLine repaintFrom;
+    int lines;
 };

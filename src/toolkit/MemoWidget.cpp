@@ -24,8 +24,9 @@ std::size_t StartOfLastLine(const std::string& Text, bool EndedWithLineBreak) {
 
 MemoWidget::MemoWidget() {
     auto* text = new QTextDocument(this);
-    text->setDocumentLayout(
-        new MemoLayout(text, [this](const QTextBlock& Line) { RepaintFrom(Line); }));
+    text->setDocumentLayout(new MemoLayout(text, [this](const QTextBlock& Line, bool LinesRemoved) {
+        RepaintFrom(Line, LinesRemoved);
+    }));
     text->documentLayout()->setPaintDevice(viewport());
     text->setDefaultFont(font());
     setDocument(text);
@@ -115,9 +116,17 @@ void MemoWidget::PaintPart(const QRect& Part) {
     }
 }
 
-void MemoWidget::RepaintFrom(const QTextBlock& Line) {
-    const int top = static_cast<int>(blockBoundingGeometry(Line).translated(contentOffset()).top());
-    viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+// Below the text there is nothing to paint: lines that were added need painting down to the
+// new end of the text, lines that were removed leave blank what they covered, down to the end
+// of the view at most.
+void MemoWidget::RepaintFrom(const QTextBlock& Line, bool LinesRemoved) {
+    const int viewBottom = viewport()->height();
+    const qreal top = blockBoundingGeometry(Line).translated(contentOffset()).top();
+    qreal bottom = LinesRemoved ? viewBottom : top;
+    for (QTextBlock line = Line; line.isValid() && bottom < viewBottom; line = line.next()) {
+        bottom += blockBoundingRect(line).height();
+    }
+    viewport()->update(QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect());
 }
 
 void MemoWidget::keyPressEvent(QKeyEvent* Event) {

@@ -42,7 +42,7 @@ protected:
 private:
     void ShowCaretAt(const QTextCursor& Caret);
     void PaintPart(const QRect& Part);
-    void RepaintFrom(const QTextBlock& Line);
+    void RepaintFrom(const QTextBlock& Line, bool LinesRemoved);
 
     std::string ansi;
     bool ansiCurrent = true;
