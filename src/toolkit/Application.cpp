@@ -22,7 +22,6 @@ TApplication::TApplication(int& argc, char** argv)
                                                  : arguments.constFirst().toStdString());
     // Ties the window to its launcher and icon on desktops that look the id up.
     QGuiApplication::setDesktopFileName(applicationId);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zelmo-32.png")));
 }
 
 TApplication::~TApplication() = default;
@@ -46,10 +45,11 @@ int TApplication::Run(TForm& MainForm) {
                      });
     WatchShutdownSignals(application.get(), [&MainForm] { MainForm.Close(); });
     MainForm.Show();
-    // The installed icon replaces the built-in one once the window is up: reading the icon
-    // theme costs a fifth of the start-up.
+    // The icon comes once the window is up: reading the icon theme costs a fifth of the
+    // start-up, and loading even the built-in image first wakes every image plugin installed.
     QTimer::singleShot(0, application.get(), [] {
-        QApplication::setWindowIcon(QIcon::fromTheme(applicationId, QApplication::windowIcon()));
+        QApplication::setWindowIcon(
+            QIcon::fromTheme(applicationId, QIcon(QStringLiteral(":/icons/zelmo-32.png"))));
     });
     return QApplication::exec();
 }

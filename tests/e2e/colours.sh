@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The code fields' colours on the real screen, the select-on-click of a code field, and the
-# pending grade that a field turning valid again throws away.
+# The window's icon, the code fields' colours on the real screen, the select-on-click of a code
+# field, and the pending grade that a field turning valid again throws away.
 # shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
@@ -9,6 +9,8 @@ start_zelmo
 
 wait_for_colour Edit1 "$lime"
 wait_for_colour Edit5 "$lime"
+# The icon comes once the window is up, from the icon theme or the built-in image.
+wait_until "the window's icon" window_has_icon "$main_window"
 
 # A click selects the whole text; End puts the caret behind it, so x makes tkx.
 click_field Edit1

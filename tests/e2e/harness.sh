@@ -10,7 +10,7 @@ test_name=$(basename "${BASH_SOURCE[1]}" .sh)
 # busy with other tests: only a hang or a wrong result reaches it.
 patience=90
 
-for tool in Xvfb xdotool import convert cmp; do
+for tool in Xvfb xdotool xprop import convert cmp; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
         exit 77
@@ -266,6 +266,19 @@ wait_for_colour() {
         [ "$tries" -gt 0 ] || fail "$1 stayed $last_colour instead of turning $2"
         sleep 0.25
     done
+}
+
+# The size of the first image in the icon a window shows in the task bar, as "width,height";
+# nothing while it has none.
+window_icon_size() {
+    xprop -id "$1" 32c _NET_WM_ICON 2>/dev/null |
+        sed -n 's/^_NET_WM_ICON(CARDINAL) = \([0-9]*\), \([0-9]*\),.*/\1,\2/p'
+}
+
+window_has_icon() {
+    local size
+    IFS=, read -r -a size <<<"$(window_icon_size "$1")"
+    [ "${#size[@]}" -eq 2 ] && [ "${size[0]}" -gt 0 ] && [ "${size[0]}" = "${size[1]}" ]
 }
 
 # Answers the open save dialog with a file name typed into its file-name box, and waits until
