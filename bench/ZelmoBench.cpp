@@ -41,7 +41,7 @@ constexpr int LongHistory = 100000;
 constexpr int Rounds = 20;
 constexpr int SamplesPerRound = 15;
 constexpr int SaveRuns = 15;
-constexpr int StartUpRuns = 21;
+constexpr int StartUpRuns = 41;
 // The sequence number is set back long before it reaches 999 and stops the commits.
 constexpr int KeysBeforeSequenceRestart = 500;
 
