@@ -7,9 +7,21 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ qt6-base-dev libgl-dev)
+# libICE: the program keeps running when the desktop's session manager goes away.
+build_packages+=(libice-dev)
 test_packages=(xvfb xdotool xauth x11-utils imagemagick desktop-file-utils appstream dpkg-dev file groff-base mount util-linux)
+# A real desktop for the end-to-end tests: a window manager and keyboard layouts.
+test_packages+=(openbox x11-xkb-utils xkb-data)
+# The accessibility tree as a screen reader walks it.
+test_packages+=(at-spi2-core python3-pyatspi dbus-x11)
+# A Wayland compositor, headless, with its keyboard and screenshots.
+test_packages+=(sway wtype grim qt6-wayland)
+# A session manager of the tests' own.
+test_packages+=(libsm-dev)
+# The package as a distribution checks it.
+test_packages+=(lintian)
 package_packages=(dpkg-dev)
-bench_packages=(xvfb libxcb1-dev)
+bench_packages=(xvfb libxcb1-dev openbox)
 
 wanted=("${build_packages[@]}")
 case "${1:-}" in
@@ -34,5 +46,7 @@ done
 echo "Installing missing packages: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-"${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Several set-ups may run at once (make run beside make test): each waits for the other's lock.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock_wait[@]}" update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
