@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <random>
 
 namespace {
@@ -133,32 +134,9 @@ bool Complete(Temporary& File, int Folder, const std::string& Bytes,
     return SaveCalls().Close(File.File.Release()) == 0 || errno == EINTR;
 }
 
-// A second name for the earlier file, so that it can be put back when the folder cannot be synced
-// after the rename. Empty where the file system makes no such links; none on a failure.
-std::optional<std::string> KeepEarlier(int Folder, const std::string& Name) {
-    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-        const std::string keep = TemporaryName();
-        if (RetryInterrupted([&] {
-                return SaveCalls().LinkAt(Folder, Name.c_str(), Folder, keep.c_str(), 0);
-            }) == 0) {
-            return keep;
-        }
-        if (errno == EPERM || errno == EMLINK || errno == EOPNOTSUPP)
-            return std::string();
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 void Remove(int Folder, const std::string& Name) {
     if (!Name.empty())
         ::unlinkat(Folder, Name.c_str(), 0);
-}
-
-int RenameIn(int Folder, const std::string& From, const std::string& To) {
-    return RetryInterrupted(
-        [&] { return SaveCalls().RenameAt(Folder, From.c_str(), Folder, To.c_str()); });
 }
 
 // The system refuses the name itself (which a new file meets only when it is given it) or the
@@ -191,27 +169,19 @@ DescriptorSaveResult SaveThroughDescriptors(const std::string& Path, const std::
         return DescriptorSaveResult::WriteFailed;
     }
 
-    const std::optional<std::string> keep =
-        target->Existing ? KeepEarlier(folder, target->Name) : std::string();
-    if (!keep) {
-        Remove(folder, temporary->Name);
-        return DescriptorSaveResult::WriteFailed;
-    }
-    if (RenameIn(folder, temporary->Name, target->Name) != 0) {
+    if (RetryInterrupted([&] {
+            return SaveCalls().RenameAt(folder, temporary->Name.c_str(), folder,
+                                        target->Name.c_str());
+        }) != 0) {
         const bool refused = Refused(errno);
         Remove(folder, temporary->Name);
-        Remove(folder, *keep);
         return refused ? DescriptorSaveResult::CannotCreate : DescriptorSaveResult::WriteFailed;
     }
-    if (target->FolderReadable && RetryInterrupted([&] { return SaveCalls().Sync(folder); }) != 0) {
-        // What the folder shows must match the failure reported: the earlier file, or nothing.
-        if (!keep->empty())
-            RenameIn(folder, *keep, target->Name);
-        else if (!target->Existing)
-            Remove(folder, target->Name);
+    // The new file has its name now but may lose it in a power cut; the earlier one cannot come
+    // back without a second name, which a kill during this sync would leave in the folder. Save
+    // stays on, so the history can be saved again.
+    if (target->FolderReadable && RetryInterrupted([&] { return SaveCalls().Sync(folder); }) != 0)
         return DescriptorSaveResult::WriteFailed;
-    }
-    Remove(folder, *keep);
     return DescriptorSaveResult::Saved;
 }
 #endif
