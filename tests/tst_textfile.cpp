@@ -57,6 +57,18 @@ ChildRun RunAsNobody(const QString& Setpriv, const QStringList& Command) {
     return {Child.readAllStandardOutput(), {}};
 }
 
+// Saves as the unprivileged user, through this program copied where that user can run it.
+ChildRun SaveAsNobody(const QString& Setpriv, const QString& Target, const QByteArray& Bytes) {
+    QTemporaryDir Programs;
+    const QString Helper = Programs.filePath("helper");
+    if (!Programs.isValid() || !QFile::setPermissions(Programs.path(), PermissionsOf(0755)) ||
+        !QFile::copy(QCoreApplication::applicationFilePath(), Helper) ||
+        !QFile::setPermissions(Helper, PermissionsOf(0755))) {
+        return {{}, "cannot copy the test program where the unprivileged user can run it"};
+    }
+    return RunAsNobody(Setpriv, {Helper, SaveSwitch, Target, QString::fromLatin1(Bytes)});
+}
+
 #ifdef Q_OS_UNIX
 bool MakeFifo(const QString& Path) {
     return mkfifo(QFile::encodeName(Path).constData(), 0644) == 0;
@@ -136,6 +148,8 @@ private slots:
     void refusesToCreate();
     void refusesFolderWithoutWritePermission_data();
     void refusesFolderWithoutWritePermission();
+    void savesAsUnprivilegedUser_data();
+    void savesAsUnprivilegedUser();
     void followsOnlyLinksTheKernelWouldProtect_data();
     void followsOnlyLinksTheKernelWouldProtect();
     void fullDiskLeavesEarlierFile_data();
@@ -501,21 +515,87 @@ void TstTextFile::refusesFolderWithoutWritePermission() {
         const QString Setpriv = QStandardPaths::findExecutable("setpriv");
         if (Setpriv.isEmpty())
             QSKIP("setpriv (util-linux) is needed to try this as an unprivileged user under root.");
-        const QString Helper = Temp.filePath("helper");
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), Helper));
-        QVERIFY(QFile::setPermissions(Helper, PermissionsOf(0755)));
         QVERIFY(QFile::setPermissions(Temp.path(), PermissionsOf(0755)));
-        const ChildRun Child = RunAsNobody(
-            Setpriv, {Helper, SaveSwitch, Target, QString::fromLatin1(TwoRecords.repeated(2))});
+        const ChildRun Child = SaveAsNobody(Setpriv, Target, TwoRecords.repeated(2));
         QVERIFY2(Child.Failure.isEmpty(), qPrintable(Child.Failure));
         Outcome = Child.Output;
-        QVERIFY(QFile::remove(Helper));
     }
 
     QCOMPARE(Outcome, CreateErrorFor(Target));
     QCOMPARE(Snapshot(Temp.path()), Before);
 #else
     QSKIP("A folder without write permission is made with Unix permissions.");
+#endif
+}
+
+void TstTextFile::savesAsUnprivilegedUser_data() {
+    QTest::addColumn<Arrange>("arrange");
+    QTest::addColumn<bool>("saved");
+
+#ifdef Q_OS_UNIX
+    // Folders made by root and given to the unprivileged user where the row says so.
+    const auto MakeFolder = [](const QString& Path, int Mode, bool OfNobody) {
+        const QByteArray NativePath = QFile::encodeName(Path);
+        return QDir().mkdir(Path) &&
+               chmod(NativePath.constData(), static_cast<mode_t>(Mode)) == 0 &&
+               (!OfNobody || chown(NativePath.constData(), NobodyId, NobodyId) == 0);
+    };
+    QTest::newRow("folder that may be written but not read") << Arrange([=](const QString& Folder) {
+        const bool Made = MakeFolder(Folder + "/drop", 0300, true);
+        return Arrangement{Folder + "/drop/history.txt", Made ? QString() : "no folder made"};
+    }) << true;
+    QTest::newRow("through a folder that may only be searched")
+        << Arrange([=](const QString& Folder) {
+               const bool Made = MakeFolder(Folder + "/passage", 0711, false) &&
+                                 MakeFolder(Folder + "/passage/mine", 0700, true);
+               return Arrangement{Folder + "/passage/mine/history.txt",
+                                  Made ? QString() : "no folders made"};
+           })
+        << true;
+    QTest::newRow("another user's file in a sticky folder") << Arrange([=](const QString& Folder) {
+        const bool Made = MakeFolder(Folder + "/shared", 01777, false) &&
+                          WriteFile(Folder + "/shared/history.txt", "tkf0101a009c\r\n", 0666);
+        return Arrangement{Folder + "/shared/history.txt", Made ? QString() : "no folder made"};
+    }) << false;
+    QTest::newRow("own file in a sticky folder") << Arrange([=](const QString& Folder) {
+        const QString Target = Folder + "/shared/history.txt";
+        const bool Made = MakeFolder(Folder + "/shared", 01777, false) &&
+                          WriteFile(Target, "tkf0101a009c\r\n", 0644) &&
+                          chown(QFile::encodeName(Target).constData(), NobodyId, NobodyId) == 0;
+        return Arrangement{Target, Made ? QString() : "no file made"};
+    }) << true;
+#endif
+}
+
+void TstTextFile::savesAsUnprivilegedUser() {
+#ifdef Q_OS_UNIX
+    QFETCH(Arrange, arrange);
+    QFETCH(bool, saved);
+    if (!RunsAsRoot())
+        QSKIP("Root sets up folders for the unprivileged user; run the tests as root, as CI does.");
+    const QString Setpriv = QStandardPaths::findExecutable("setpriv");
+    if (Setpriv.isEmpty())
+        QSKIP("setpriv (util-linux) is needed to save as an unprivileged user under root.");
+    QTemporaryDir Temp;
+    QVERIFY(Temp.isValid());
+    QVERIFY(QFile::setPermissions(Temp.path(), PermissionsOf(0755)));
+    const Arrangement Case = arrange(Temp.path());
+    QVERIFY2(Case.Unavailable.isEmpty(), qPrintable(Case.Unavailable));
+    const QStringList Before = Snapshot(Temp.path());
+
+    const ChildRun Child = SaveAsNobody(Setpriv, Case.Target, TwoRecords);
+
+    QVERIFY2(Child.Failure.isEmpty(), qPrintable(Child.Failure));
+    if (saved) {
+        QCOMPARE(Child.Output, QByteArray("saved"));
+        QCOMPARE(ReadFile(Case.Target), TwoRecords);
+        QCOMPARE(EntriesOf(QFileInfo(Case.Target).path()), QStringList{"history.txt"});
+    } else {
+        QCOMPARE(Child.Output, CreateErrorFor(Case.Target));
+        QCOMPARE(Snapshot(Temp.path()), Before);
+    }
+#else
+    QSKIP("Users and permissions are tried on Unix only.");
 #endif
 }
 
