@@ -1,13 +1,15 @@
+#include "support/MainWindow.h"
 #include "support/SaveChecks.h"
 #include "toolkit/SaveSystemCalls.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <deque>
+#include <optional>
+#include <string>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -137,6 +139,22 @@ struct FailureCase {
     Ending Expected;
 };
 
+// The main window, saving to Choice whenever Save is clicked, with the error boxes recorded.
+class SavingWindow : public ShownMainWindow {
+public:
+    explicit SavingWindow(const QString& Choice)
+        : Choice(Choice.toStdString()) {
+        ModalAnswers().SaveDialog = [this](const std::string&) { return this->Choice; };
+        RecordErrorBoxes(ErrorBoxes);
+        Show();
+    }
+
+    void ClickSave() { QTest::mouseClick(WidgetOf(*Form.buSave), Qt::LeftButton); }
+
+    std::optional<std::string> Choice;
+    QStringList ErrorBoxes;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -149,6 +167,8 @@ class TstSaveFailures : public QObject {
 private slots:
     void failingCallIsReported_data();
     void failingCallIsReported();
+    void failedSaveLeavesSaveOn_data();
+    void failedSaveLeavesSaveOn();
 };
 
 void TstSaveFailures::failingCallIsReported_data() {
@@ -262,6 +282,53 @@ void TstSaveFailures::failingCallIsReported() {
 #endif
 }
 
-QTEST_GUILESS_MAIN(TstSaveFailures)
+void TstSaveFailures::failedSaveLeavesSaveOn_data() {
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("fsync EIO") << Step::SyncFile << EIO;
+    QTest::newRow("fsync ENOSPC") << Step::SyncFile << ENOSPC;
+    QTest::newRow("close EIO") << Step::Close << EIO;
+    QTest::newRow("rename ENOSPC") << Step::Rename << ENOSPC;
+    QTest::newRow("folder fsync EIO") << Step::SyncFolder << EIO;
+}
+
+void TstSaveFailures::failedSaveLeavesSaveOn() {
+#ifdef Q_OS_UNIX
+    QFETCH(Step, step);
+    QFETCH(int, error);
+    QTemporaryDir Temp;
+    QVERIFY(Temp.isValid());
+    const QString Target = Temp.filePath("history.txt");
+    const QByteArray Earlier = "tkf0101a009c\r\n";
+    QVERIFY(WriteFile(Target, Earlier));
+    SavingWindow Window(Target);
+    QVERIFY(Window.Ready);
+    Window.TypeGrades("ab");
+
+    {
+        const FailingDisk Disk({step, {error}, false});
+        Window.ClickSave();
+    }
+
+    QCOMPARE(Window.ErrorBoxes, QStringList{"Stream write error."});
+    QVERIFY(Window.Form.buSave->Enabled());
+    QCOMPARE(Window.History(), TwoRecords);
+    if (step != Step::SyncFolder)
+        QCOMPARE(ReadFile(Target), Earlier);
+
+    // With the disk well again the same Save goes through.
+    Window.ErrorBoxes.clear();
+    Window.ClickSave();
+    QCOMPARE(Window.ErrorBoxes, QStringList());
+    QVERIFY(!Window.Form.buSave->Enabled());
+    QCOMPARE(ReadFile(Target), TwoRecords);
+    QCOMPARE(EntriesOf(Temp.path()), QStringList{"history.txt"});
+#else
+    QSKIP("The calls of a save are replaced on Unix only.");
+#endif
+}
+
+QTEST_MAIN(TstSaveFailures)
 
 #include "tst_savefailures.moc"
