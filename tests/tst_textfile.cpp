@@ -1,7 +1,5 @@
-#include "support/Files.h"
+#include "support/SaveChecks.h"
 #include "support/SmallDisk.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/TextFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,12 +13,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,81 +36,37 @@ namespace {
 // unwritable-folder case runs it so as an unprivileged user.
 constexpr const char* SaveSwitch = "--save-text-file";
 
-// A save's outcome as one line to compare: "saved", or the exception's class and message.
-QByteArray SaveOutcome(const QByteArray& FileName, const QByteArray& Bytes) {
-    try {
-        SaveTextFile(FileName.toStdString(), Bytes.toStdString());
-        return "saved";
-    } catch (const EFCreateError& Error) {
-        return "EFCreateError: " + QByteArray::fromStdString(Error.Message());
-    } catch (const EWriteError& Error) {
-        return "EWriteError: " + QByteArray::fromStdString(Error.Message());
+// The unprivileged user that plants links and runs saves for the tests that run as root.
+constexpr unsigned NobodyId = 65534;
+
+// What a program run as the unprivileged user printed, or why it failed.
+struct ChildRun {
+    QByteArray Output;
+    QString Failure;
+};
+
+ChildRun RunAsNobody(const QString& Setpriv, const QStringList& Command) {
+    const QString Id = QString::number(NobodyId);
+    QProcess Child;
+    Child.start(Setpriv, QStringList{"--reuid=" + Id, "--regid=" + Id, "--clear-groups"} + Command);
+    if (!Child.waitForFinished())
+        return {{}, Child.errorString()};
+    if (Child.exitStatus() != QProcess::NormalExit || Child.exitCode() != 0)
+        return {{},
+                Command.join(' ') + ": " + QString::fromLocal8Bit(Child.readAllStandardError())};
+    return {Child.readAllStandardOutput(), {}};
+}
+
+// Saves as the unprivileged user, through this program copied where that user can run it.
+ChildRun SaveAsNobody(const QString& Setpriv, const QString& Target, const QByteArray& Bytes) {
+    QTemporaryDir Programs;
+    const QString Helper = Programs.filePath("helper");
+    if (!Programs.isValid() || !QFile::setPermissions(Programs.path(), PermissionsOf(0755)) ||
+        !QFile::copy(QCoreApplication::applicationFilePath(), Helper) ||
+        !QFile::setPermissions(Helper, PermissionsOf(0755))) {
+        return {{}, "cannot copy the test program where the unprivileged user can run it"};
     }
-}
-
-QByteArray CreateErrorFor(const QString& Target) {
-    return "EFCreateError: Cannot create file " + Target.toUtf8();
-}
-
-const QByteArray WriteErrorOutcome = "EWriteError: Stream write error";
-
-const QByteArray TwoRecords = "tkf0101a001a\r\ntkf0101a002b\r\n";
-
-// Permissions as the octal mode chmod takes, leaving out the bits Qt works out for the current
-// user.
-QFileDevice::Permissions PermissionsOf(int Mode) {
-    const int Owner = (Mode >> 6) & 07;
-    const int Group = (Mode >> 3) & 07;
-    const int Other = Mode & 07;
-    return QFileDevice::Permissions::fromInt(Owner << 12 | Group << 4 | Other);
-}
-
-int ModeOf(const QFileInfo& Entry) {
-    const int Permissions = Entry.permissions().toInt();
-    return ((Permissions >> 12) & 07) << 6 | ((Permissions >> 4) & 07) << 3 | (Permissions & 07);
-}
-
-bool WriteFile(const QString& Path, const QByteArray& Bytes, int Mode = 0644) {
-    QFile File(Path);
-    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.flush() &&
-           File.setPermissions(PermissionsOf(Mode));
-}
-
-QStringList EntriesOf(const QString& Folder) {
-    return QDir(Folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// One entry as a snapshot records it. A link is recorded by where it points alone: the mode Qt
-// gives for a link is its target's.
-QString Describe(const QFileInfo& Entry) {
-    if (Entry.isSymLink())
-        return "link to " + Entry.symLinkTarget();
-    const QString Mode = ", mode " + QString::number(ModeOf(Entry), 8);
-    if (Entry.isDir())
-        return "folder" + Mode;
-    if (!Entry.isFile())
-        return "neither file nor folder" + Mode;
-    const QByteArray Bytes = ReadFile(Entry.filePath());
-    return QString("file of %1 bytes, sha1 %2")
-               .arg(Bytes.size())
-               .arg(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha1).toHex()) +
-           Mode;
-}
-
-// Everything under the folder, one line per entry: equal snapshots mean a save left the folder
-// exactly as it was, earlier file and all, with no temporary file behind.
-QStringList Snapshot(const QString& Folder) {
-    QStringList Lines;
-    QDirIterator Entries(Folder,
-                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-    while (Entries.hasNext()) {
-        const QFileInfo Entry(Entries.next());
-        Lines << QDir(Folder).relativeFilePath(Entry.filePath()) + ": " + Describe(Entry);
-    }
-    Lines.sort();
-    return Lines;
+    return RunAsNobody(Setpriv, {Helper, SaveSwitch, Target, QString::fromLatin1(Bytes)});
 }
 
 #ifdef Q_OS_UNIX
@@ -181,12 +137,21 @@ private slots:
     void replacesEarlierFileKeepingPermissions();
     void replacesTargetOfSymbolicLink_data();
     void replacesTargetOfSymbolicLink();
+    void replacesUnderLongestNames_data();
+    void replacesUnderLongestNames();
+    void keepsOwnerAndGroup_data();
+    void keepsOwnerAndGroup();
+    void breaksHardLink();
     void savesUnderAwkwardPath_data();
     void savesUnderAwkwardPath();
     void refusesToCreate_data();
     void refusesToCreate();
     void refusesFolderWithoutWritePermission_data();
     void refusesFolderWithoutWritePermission();
+    void savesAsUnprivilegedUser_data();
+    void savesAsUnprivilegedUser();
+    void followsOnlyLinksTheKernelWouldProtect_data();
+    void followsOnlyLinksTheKernelWouldProtect();
     void fullDiskLeavesEarlierFile_data();
     void fullDiskLeavesEarlierFile();
 };
@@ -253,19 +218,29 @@ void TstTextFile::replacesTargetOfSymbolicLink_data() {
     // Links made in the folder "desk", in order, as "name=target"; "<store>" stands for the
     // absolute path of the folder that holds the earlier file.
     QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("saveAs");
     QTest::addColumn<bool>("earlierFile");
 
-    QTest::newRow("absolute link") << QStringList{"history.txt=<store>/history.txt"} << true;
-    QTest::newRow("relative link") << QStringList{"history.txt=../store/history.txt"} << true;
+    QTest::newRow("absolute link")
+        << QStringList{"history.txt=<store>/history.txt"} << "history.txt" << true;
+    QTest::newRow("relative link")
+        << QStringList{"history.txt=../store/history.txt"} << "history.txt" << true;
     QTest::newRow("link to a link")
-        << QStringList{"middle.txt=../store/history.txt", "history.txt=middle.txt"} << true;
-    QTest::newRow("link to a file not there yet")
-        << QStringList{"history.txt=../store/history.txt"} << false;
+        << QStringList{"middle.txt=../store/history.txt", "history.txt=middle.txt"} << "history.txt"
+        << true;
+    QTest::newRow("link to a folder on the way")
+        << QStringList{"records=../store"} << "records/history.txt" << true;
+    QTest::newRow("new file in a linked folder")
+        << QStringList{"records=<store>"} << "records/history.txt" << false;
+    QTest::newRow("link that climbs out of a linked folder")
+        << QStringList{"records=../store", "history.txt=records/../store/history.txt"}
+        << "history.txt" << true;
 }
 
 void TstTextFile::replacesTargetOfSymbolicLink() {
 #ifdef Q_OS_UNIX
     QFETCH(QStringList, links);
+    QFETCH(QString, saveAs);
     QFETCH(bool, earlierFile);
     QTemporaryDir Temp;
     QVERIFY(Temp.isValid());
@@ -282,7 +257,7 @@ void TstTextFile::replacesTargetOfSymbolicLink() {
     }
     const QStringList DeskBefore = Snapshot(Desk);
 
-    QCOMPARE(SaveOutcome((Desk + "/history.txt").toUtf8(), TwoRecords), QByteArray("saved"));
+    QCOMPARE(SaveOutcome((Desk + "/" + saveAs).toUtf8(), TwoRecords), QByteArray("saved"));
 
     QCOMPARE(ReadFile(Store + "/history.txt"), TwoRecords);
     if (earlierFile)
@@ -291,6 +266,85 @@ void TstTextFile::replacesTargetOfSymbolicLink() {
     QCOMPARE(Snapshot(Desk), DeskBefore);
 #else
     QSKIP("Symbolic links are tried on Unix only.");
+#endif
+}
+
+void TstTextFile::replacesUnderLongestNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("earlierFile");
+
+    const QString TwoByteLetters = QString(127, QChar(0x00FC)) + "x";
+    QTest::newRow("249 bytes, earlier file") << QString(249, 'n') << true;
+    QTest::newRow("255 bytes, earlier file") << QString(255, 'n') << true;
+    QTest::newRow("255 bytes, new file") << QString(255, 'n') << false;
+    QTest::newRow("255 bytes of UTF-8, earlier file") << TwoByteLetters << true;
+}
+
+void TstTextFile::replacesUnderLongestNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, earlierFile);
+    QCOMPARE(name.toUtf8().size() >= 249, true);
+    QTemporaryDir Temp;
+    QVERIFY(Temp.isValid());
+    const QString Target = Temp.filePath(name);
+    if (earlierFile)
+        QVERIFY(WriteFile(Target, "tkf0101a009c\r\n", 0600));
+
+    QCOMPARE(SaveOutcome(Target.toUtf8(), TwoRecords), QByteArray("saved"));
+
+    QCOMPARE(ReadFile(Target), TwoRecords);
+    QCOMPARE(EntriesOf(Temp.path()), QStringList{name});
+}
+
+void TstTextFile::keepsOwnerAndGroup_data() {
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("group may read") << 0640;
+    QTest::newRow("set-group-ID bit") << 02664;
+}
+
+void TstTextFile::keepsOwnerAndGroup() {
+#ifdef Q_OS_UNIX
+    QFETCH(int, mode);
+    if (!RunsAsRoot())
+        QSKIP("Only root may give a file to another user, so only root can keep another owner.");
+    QTemporaryDir Temp;
+    QVERIFY(Temp.isValid());
+    const QString Target = Temp.filePath("history.txt");
+    const QByteArray NativeTarget = QFile::encodeName(Target);
+    QVERIFY(WriteFile(Target, "tkf0101a009c\r\n"));
+    QCOMPARE(chown(NativeTarget.constData(), NobodyId, NobodyId), 0);
+    QCOMPARE(chmod(NativeTarget.constData(), static_cast<mode_t>(mode)), 0);
+
+    QCOMPARE(SaveOutcome(Target.toUtf8(), TwoRecords), QByteArray("saved"));
+
+    struct stat Saved {};
+    QCOMPARE(stat(NativeTarget.constData(), &Saved), 0);
+    QCOMPARE(Saved.st_uid, NobodyId);
+    QCOMPARE(Saved.st_gid, NobodyId);
+    QCOMPARE(QString::number(Saved.st_mode & 07777, 8), QString::number(mode, 8));
+    QCOMPARE(ReadFile(Target), TwoRecords);
+#else
+    QSKIP("Owners and groups are tried on Unix only.");
+#endif
+}
+
+void TstTextFile::breaksHardLink() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir Temp;
+    QVERIFY(Temp.isValid());
+    const QString Target = Temp.filePath("history.txt");
+    const QString Other = Temp.filePath("copy of history.txt");
+    const QByteArray Earlier = "tkf0101a009c\r\n";
+    QVERIFY(WriteFile(Target, Earlier));
+    QCOMPARE(link(QFile::encodeName(Target).constData(), QFile::encodeName(Other).constData()), 0);
+
+    QCOMPARE(SaveOutcome(Target.toUtf8(), TwoRecords), QByteArray("saved"));
+
+    QCOMPARE(ReadFile(Target), TwoRecords);
+    QCOMPARE(ReadFile(Other), Earlier);
+#else
+    QSKIP("Hard links are tried on Unix only.");
 #endif
 }
 
@@ -375,6 +429,16 @@ void TstTextFile::refusesToCreate_data() {
         QFile::link("store/history.txt", Folder + "/history.txt");
         return Arrangement{Folder + "/history.txt", {}};
     });
+    QTest::newRow("link to a file not there") << Arrange([](const QString& Folder) {
+        QDir(Folder).mkdir("store");
+        QFile::link("store/history.txt", Folder + "/history.txt");
+        return Arrangement{Folder + "/history.txt", {}};
+    });
+    QTest::newRow("link to a link to a file not there") << Arrange([](const QString& Folder) {
+        QFile::link(Folder + "/gone.txt", Folder + "/middle.txt");
+        QFile::link("middle.txt", Folder + "/history.txt");
+        return Arrangement{Folder + "/history.txt", {}};
+    });
     QTest::newRow("link loop") << Arrange([](const QString& Folder) {
         QFile::link("other.txt", Folder + "/history.txt");
         QFile::link("history.txt", Folder + "/other.txt");
@@ -451,24 +515,192 @@ void TstTextFile::refusesFolderWithoutWritePermission() {
         const QString Setpriv = QStandardPaths::findExecutable("setpriv");
         if (Setpriv.isEmpty())
             QSKIP("setpriv (util-linux) is needed to try this as an unprivileged user under root.");
-        const QString Helper = Temp.filePath("helper");
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), Helper));
-        QVERIFY(QFile::setPermissions(Helper, PermissionsOf(0755)));
         QVERIFY(QFile::setPermissions(Temp.path(), PermissionsOf(0755)));
-        QProcess Child;
-        Child.start(Setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", Helper,
-                              SaveSwitch, Target, QString::fromLatin1(TwoRecords.repeated(2))});
-        QVERIFY2(Child.waitForFinished(), qPrintable(Child.errorString()));
-        QVERIFY2(Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0,
-                 Child.readAllStandardError().constData());
-        Outcome = Child.readAllStandardOutput();
-        QVERIFY(QFile::remove(Helper));
+        const ChildRun Child = SaveAsNobody(Setpriv, Target, TwoRecords.repeated(2));
+        QVERIFY2(Child.Failure.isEmpty(), qPrintable(Child.Failure));
+        Outcome = Child.Output;
     }
 
     QCOMPARE(Outcome, CreateErrorFor(Target));
     QCOMPARE(Snapshot(Temp.path()), Before);
 #else
     QSKIP("A folder without write permission is made with Unix permissions.");
+#endif
+}
+
+void TstTextFile::savesAsUnprivilegedUser_data() {
+    QTest::addColumn<Arrange>("arrange");
+    QTest::addColumn<bool>("saved");
+
+#ifdef Q_OS_UNIX
+    // Folders made by root and given to the unprivileged user where the row says so.
+    const auto MakeFolder = [](const QString& Path, int Mode, bool OfNobody) {
+        const QByteArray NativePath = QFile::encodeName(Path);
+        return QDir().mkdir(Path) &&
+               chmod(NativePath.constData(), static_cast<mode_t>(Mode)) == 0 &&
+               (!OfNobody || chown(NativePath.constData(), NobodyId, NobodyId) == 0);
+    };
+    QTest::newRow("folder that may be written but not read") << Arrange([=](const QString& Folder) {
+        const bool Made = MakeFolder(Folder + "/drop", 0300, true);
+        return Arrangement{Folder + "/drop/history.txt", Made ? QString() : "no folder made"};
+    }) << true;
+    QTest::newRow("through a folder that may only be searched")
+        << Arrange([=](const QString& Folder) {
+               const bool Made = MakeFolder(Folder + "/passage", 0711, false) &&
+                                 MakeFolder(Folder + "/passage/mine", 0700, true);
+               return Arrangement{Folder + "/passage/mine/history.txt",
+                                  Made ? QString() : "no folders made"};
+           })
+        << true;
+    QTest::newRow("another user's file in a sticky folder") << Arrange([=](const QString& Folder) {
+        const bool Made = MakeFolder(Folder + "/shared", 01777, false) &&
+                          WriteFile(Folder + "/shared/history.txt", "tkf0101a009c\r\n", 0666);
+        return Arrangement{Folder + "/shared/history.txt", Made ? QString() : "no folder made"};
+    }) << false;
+    QTest::newRow("own file in a sticky folder") << Arrange([=](const QString& Folder) {
+        const QString Target = Folder + "/shared/history.txt";
+        const bool Made = MakeFolder(Folder + "/shared", 01777, false) &&
+                          WriteFile(Target, "tkf0101a009c\r\n", 0644) &&
+                          chown(QFile::encodeName(Target).constData(), NobodyId, NobodyId) == 0;
+        return Arrangement{Target, Made ? QString() : "no file made"};
+    }) << true;
+#endif
+}
+
+void TstTextFile::savesAsUnprivilegedUser() {
+#ifdef Q_OS_UNIX
+    QFETCH(Arrange, arrange);
+    QFETCH(bool, saved);
+    if (!RunsAsRoot())
+        QSKIP("Root sets up folders for the unprivileged user; run the tests as root, as CI does.");
+    const QString Setpriv = QStandardPaths::findExecutable("setpriv");
+    if (Setpriv.isEmpty())
+        QSKIP("setpriv (util-linux) is needed to save as an unprivileged user under root.");
+    QTemporaryDir Temp;
+    QVERIFY(Temp.isValid());
+    QVERIFY(QFile::setPermissions(Temp.path(), PermissionsOf(0755)));
+    const Arrangement Case = arrange(Temp.path());
+    QVERIFY2(Case.Unavailable.isEmpty(), qPrintable(Case.Unavailable));
+    const QStringList Before = Snapshot(Temp.path());
+
+    const ChildRun Child = SaveAsNobody(Setpriv, Case.Target, TwoRecords);
+
+    QVERIFY2(Child.Failure.isEmpty(), qPrintable(Child.Failure));
+    if (saved) {
+        QCOMPARE(Child.Output, QByteArray("saved"));
+        QCOMPARE(ReadFile(Case.Target), TwoRecords);
+        QCOMPARE(EntriesOf(QFileInfo(Case.Target).path()), QStringList{"history.txt"});
+    } else {
+        QCOMPARE(Child.Output, CreateErrorFor(Case.Target));
+        QCOMPARE(Snapshot(Temp.path()), Before);
+    }
+#else
+    QSKIP("Users and permissions are tried on Unix only.");
+#endif
+}
+
+void TstTextFile::followsOnlyLinksTheKernelWouldProtect_data() {
+    // The fs.protected_symlinks setting the row needs; the machine's own is never changed.
+    QTest::addColumn<bool>("kernelProtection");
+    // Who owns the sticky folder anyone may write, and who plants the link "planted" in it.
+    QTest::addColumn<bool>("folderOfNobody");
+    QTest::addColumn<bool>("linkOfNobody");
+    // Where the link points, below the test's folder: "secret.txt" and "vault" only root may
+    // write; "missing.txt" is not there.
+    QTest::addColumn<QString>("linkTo");
+    QTest::addColumn<QString>("saveAs");
+    QTest::addColumn<QString>("landsIn");
+    QTest::addColumn<bool>("followed");
+
+    for (const bool Protection : {false, true}) {
+        const QString Setting = Protection ? ", kernel protection on" : ", kernel protection off";
+        const auto Row = [&](const char* Name) {
+            return &(QTest::newRow(qPrintable(Name + Setting)) << Protection);
+        };
+        *Row("another user's link to a root-only file") << false << true << "secret.txt"
+                                                        << "planted"
+                                                        << "secret.txt" << false;
+        *Row("another user's dangling link") << false << true << "missing.txt"
+                                             << "planted"
+                                             << "missing.txt" << false;
+        *Row("another user's link to a root-only folder") << false << true << "vault"
+                                                          << "planted/history.txt"
+                                                          << "vault/history.txt" << false;
+        *Row("the user's own link") << false << false << "secret.txt"
+                                    << "planted"
+                                    << "secret.txt" << true;
+        *Row("a link of the folder's owner") << true << true << "secret.txt"
+                                             << "planted"
+                                             << "secret.txt" << true;
+    }
+}
+
+void TstTextFile::followsOnlyLinksTheKernelWouldProtect() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, kernelProtection);
+    QFETCH(bool, folderOfNobody);
+    QFETCH(bool, linkOfNobody);
+    QFETCH(QString, linkTo);
+    QFETCH(QString, saveAs);
+    QFETCH(QString, landsIn);
+    QFETCH(bool, followed);
+    if (!RunsAsRoot())
+        QSKIP("The attack needs root saving and another user planting the link; run as root.");
+    const QString Setpriv = QStandardPaths::findExecutable("setpriv");
+    const QString Ln = QStandardPaths::findExecutable("ln");
+    if (Setpriv.isEmpty() || Ln.isEmpty())
+        QSKIP("setpriv (util-linux) and ln are needed to plant a link as another user.");
+    const QByteArray Setting = ReadFile("/proc/sys/fs/protected_symlinks").trimmed();
+    if (Setting != (kernelProtection ? "1" : "0"))
+        QSKIP(qPrintable("fs.protected_symlinks is " + QString::fromLatin1(Setting) +
+                         " on this machine and this case needs " + (kernelProtection ? "1" : "0") +
+                         "; the test never changes that machine-wide setting."));
+
+    QTemporaryDir Temp;
+    QVERIFY(Temp.isValid());
+    QVERIFY(QFile::setPermissions(Temp.path(), PermissionsOf(0755)));
+    const QString Shared = Temp.filePath("shared");
+    QVERIFY(QDir().mkdir(Shared));
+    const QByteArray NativeShared = QFile::encodeName(Shared);
+    QCOMPARE(chmod(NativeShared.constData(), 01777), 0);
+    if (folderOfNobody)
+        QCOMPARE(chown(NativeShared.constData(), NobodyId, NobodyId), 0);
+    const QByteArray RootOnly = "only root may write this\n";
+    QVERIFY(WriteFile(Temp.filePath("secret.txt"), RootOnly, 0600));
+    QVERIFY(QDir().mkdir(Temp.filePath("vault")));
+    QVERIFY(WriteFile(Temp.filePath("vault/history.txt"), RootOnly, 0600));
+    QVERIFY(QFile::setPermissions(Temp.filePath("vault"), PermissionsOf(0755)));
+
+    const QString Link = Shared + "/planted";
+    if (linkOfNobody) {
+        const ChildRun Planting = RunAsNobody(Setpriv, {Ln, "-s", Temp.filePath(linkTo), Link});
+        QVERIFY2(Planting.Failure.isEmpty(), qPrintable(Planting.Failure));
+    } else {
+        QVERIFY(QFile::link(Temp.filePath(linkTo), Link));
+    }
+    const QString Target = Shared + "/" + saveAs;
+
+    // The kernel's own walk refuses such a link only with its protection on; the save must refuse
+    // it either way.
+    const int Reading = open(QFile::encodeName(Target).constData(), O_RDONLY | O_CLOEXEC);
+    const bool KernelRefused = Reading < 0 && errno == EACCES;
+    if (Reading >= 0)
+        close(Reading);
+    QCOMPARE(KernelRefused, kernelProtection && !followed);
+    const QStringList Before = Snapshot(Temp.path());
+
+    const QByteArray Outcome = SaveOutcome(Target.toUtf8(), TwoRecords);
+
+    if (followed) {
+        QCOMPARE(Outcome, QByteArray("saved"));
+        QCOMPARE(ReadFile(Temp.filePath(landsIn)), TwoRecords);
+        QCOMPARE(QFileInfo(Link).isSymLink(), true);
+    } else {
+        QCOMPARE(Outcome, CreateErrorFor(Target));
+        QCOMPARE(Snapshot(Temp.path()), Before);
+    }
+#else
+    QSKIP("The kernel's link protection is a Linux one.");
 #endif
 }
 

@@ -2,6 +2,23 @@
 
 #include "toolkit/Exceptions.h"
 
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
+#include "toolkit/DescriptorSave.h"
+
+void SaveTextFile(const std::string& FileName, const std::string& Bytes) {
+    switch (SaveThroughDescriptors(FileName, Bytes)) {
+    case DescriptorSaveResult::Saved:
+        return;
+    case DescriptorSaveResult::CannotCreate:
+        throw EFCreateError("Cannot create file " + FileName);
+    case DescriptorSaveResult::WriteFailed:
+        break;
+    }
+    throw EWriteError("Stream write error");
+}
+#else
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -34,9 +51,9 @@ QString FinalPath(const QString& Path) {
     return entry.filePath();
 }
 
-// Whether the system takes the path for a new file. On Linux QSaveFile writes to an unnamed file
-// and gives it the name only on commit, where a name that is too long or a folder that is missing
-// would read as a write error; creating the file once and removing it asks up front.
+// Whether the system takes the path for a new file: a name that is too long or a folder that is
+// missing would otherwise read as a write error on commit; creating the file once and removing
+// it asks up front.
 bool MayCreate(const QString& Path) {
     QFile probe(Path);
     if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -76,3 +93,4 @@ void SaveTextFile(const std::string& FileName, const std::string& Bytes) {
         throw writeError;
     }
 }
+#endif

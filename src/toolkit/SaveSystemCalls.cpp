@@ -1,0 +1,25 @@
+#include "toolkit/SaveSystemCalls.h"
+
+#ifdef Q_OS_UNIX
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+SaveSystemCalls SystemSaveCalls() {
+    return {
+        [](int Folder, const char* Name, int Flags, mode_t Mode) {
+            return ::openat(Folder, Name, Flags, Mode);
+        },
+        ::write,
+        ::fsync,
+        ::close,
+        ::linkat,
+        ::renameat,
+    };
+}
+
+SaveSystemCalls& SaveCalls() {
+    static SaveSystemCalls calls = SystemSaveCalls();
+    return calls;
+}
+#endif

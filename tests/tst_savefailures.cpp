@@ -1,0 +1,334 @@
+#include "support/MainWindow.h"
+#include "support/SaveChecks.h"
+#include "toolkit/SaveSystemCalls.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <deque>
+#include <optional>
+#include <string>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// The calls of a save where a disk can fail, told apart by what they are given.
+enum class Step {
+    CreateTemporary,
+    Write,
+    SyncFile,
+    NameTemporary,
+    Close,
+    KeepEarlier,
+    Rename,
+    SyncFolder
+};
+
+// In place of an error number: the write takes half of what it is given.
+constexpr int ShortWrite = -1;
+
+#ifdef Q_OS_UNIX
+// What the failing calls are to do: each call of the planned step takes the next effect, and calls
+// go through once none is left.
+struct Plan {
+    Step Planned = Step::Write;
+    std::deque<int> Effects;
+    bool WithoutUnnamedFiles = false;
+};
+
+Plan& CurrentPlan() {
+    static Plan plan;
+    return plan;
+}
+
+int TakeEffect(Step Reached) {
+    Plan& plan = CurrentPlan();
+    if (plan.Planned != Reached || plan.Effects.empty())
+        return 0;
+    const int effect = plan.Effects.front();
+    plan.Effects.pop_front();
+    return effect;
+}
+
+int Fail(int Error) {
+    errno = Error;
+    return -1;
+}
+
+bool IsFolder(int File) {
+    struct stat entry {};
+    return fstat(File, &entry) == 0 && S_ISDIR(entry.st_mode);
+}
+
+SaveSystemCalls FailingCalls() {
+    return {
+        [](int Folder, const char* Name, int Flags, mode_t Mode) {
+#ifdef O_TMPFILE
+            if (CurrentPlan().WithoutUnnamedFiles && (Flags & O_TMPFILE) == O_TMPFILE)
+                return Fail(EOPNOTSUPP);
+#endif
+            const int effect = TakeEffect(Step::CreateTemporary);
+            return effect ? Fail(effect) : SystemSaveCalls().OpenAt(Folder, Name, Flags, Mode);
+        },
+        [](int File, const void* Bytes, size_t Length) -> ssize_t {
+            const int effect = TakeEffect(Step::Write);
+            if (effect == ShortWrite)
+                return SystemSaveCalls().Write(File, Bytes, Length > 1 ? Length / 2 : Length);
+            return effect ? Fail(effect) : SystemSaveCalls().Write(File, Bytes, Length);
+        },
+        [](int File) {
+            const int effect = TakeEffect(IsFolder(File) ? Step::SyncFolder : Step::SyncFile);
+            return effect ? Fail(effect) : SystemSaveCalls().Sync(File);
+        },
+        [](int File) {
+            // The descriptor is gone after a failed close, as on Linux.
+            const int closed = SystemSaveCalls().Close(File);
+            const int effect = TakeEffect(Step::Close);
+            return effect ? Fail(effect) : closed;
+        },
+        [](int FromFolder, const char* FromName, int ToFolder, const char* ToName, int Flags) {
+            const int effect =
+                TakeEffect((Flags & AT_SYMLINK_FOLLOW) ? Step::NameTemporary : Step::KeepEarlier);
+            return effect ? Fail(effect)
+                          : SystemSaveCalls().LinkAt(FromFolder, FromName, ToFolder, ToName, Flags);
+        },
+        [](int FromFolder, const char* FromName, int ToFolder, const char* ToName) {
+            const int effect = TakeEffect(Step::Rename);
+            return effect ? Fail(effect)
+                          : SystemSaveCalls().RenameAt(FromFolder, FromName, ToFolder, ToName);
+        },
+    };
+}
+
+// The failing calls while it lives, the system's own after.
+class FailingDisk {
+public:
+    explicit FailingDisk(const Plan& Failures) {
+        CurrentPlan() = Failures;
+        SaveCalls() = FailingCalls();
+    }
+    ~FailingDisk() { SaveCalls() = SystemSaveCalls(); }
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+};
+#endif
+
+#ifdef Q_OS_LINUX
+// A save that fails must not leave a descriptor open.
+int OpenDescriptors() {
+    return static_cast<int>(QDir("/proc/self/fd")
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                .size());
+}
+#endif
+
+// How a save with a failing call ends: saved; refused before anything was written; failed with
+// the folder as it was; or failed after the rename, with the new file in place.
+enum class Ending { Saved, Refused, Failed, FailedAfterRename };
+
+struct FailureCase {
+    const char* Name;
+    Step Planned;
+    std::deque<int> Effects;
+    Ending Expected;
+};
+
+// The main window, saving to Choice whenever Save is clicked, with the error boxes recorded.
+class SavingWindow : public ShownMainWindow {
+public:
+    explicit SavingWindow(const QString& Choice)
+        : Choice(Choice.toStdString()) {
+        ModalAnswers().SaveDialog = [this](const std::string&) { return this->Choice; };
+        RecordErrorBoxes(ErrorBoxes);
+        Show();
+    }
+
+    void ClickSave() { QTest::mouseClick(WidgetOf(*Form.buSave), Qt::LeftButton); }
+
+    std::optional<std::string> Choice;
+    QStringList ErrorBoxes;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(std::deque<int>)
+
+class TstSaveFailures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failingCallIsReported_data();
+    void failingCallIsReported();
+    void failedSaveLeavesSaveOn_data();
+    void failedSaveLeavesSaveOn();
+};
+
+void TstSaveFailures::failingCallIsReported_data() {
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<std::deque<int>>("effects");
+    QTest::addColumn<bool>("earlierFile");
+    QTest::addColumn<bool>("unnamedFiles");
+    QTest::addColumn<Ending>("ending");
+
+    using enum Ending;
+    const QList<FailureCase> Cases = {
+        {"create EIO", Step::CreateTemporary, {EIO}, Refused},
+        {"create ENOSPC", Step::CreateTemporary, {ENOSPC}, Refused},
+        {"create EINTR twice", Step::CreateTemporary, {EINTR, EINTR}, Saved},
+        {"write EIO", Step::Write, {EIO}, Failed},
+        {"write ENOSPC", Step::Write, {ENOSPC}, Failed},
+        {"write EINTR twice", Step::Write, {EINTR, EINTR}, Saved},
+        {"short write, rest written", Step::Write, {ShortWrite, ShortWrite}, Saved},
+        {"short write, then ENOSPC", Step::Write, {ShortWrite, ENOSPC}, Failed},
+        {"fsync EIO", Step::SyncFile, {EIO}, Failed},
+        {"fsync ENOSPC", Step::SyncFile, {ENOSPC}, Failed},
+        {"fsync EINTR", Step::SyncFile, {EINTR}, Saved},
+        {"link of the unnamed file EIO", Step::NameTemporary, {EIO}, Failed},
+        {"link of the unnamed file ENOSPC", Step::NameTemporary, {ENOSPC}, Failed},
+        {"link of the unnamed file EINTR", Step::NameTemporary, {EINTR}, Saved},
+        {"close EIO", Step::Close, {EIO}, Failed},
+        {"close ENOSPC, as a network disk reports late", Step::Close, {ENOSPC}, Failed},
+        {"close EINTR", Step::Close, {EINTR}, Saved},
+        {"rename EIO", Step::Rename, {EIO}, Failed},
+        {"rename ENOSPC", Step::Rename, {ENOSPC}, Failed},
+        {"rename EINTR", Step::Rename, {EINTR}, Saved},
+        {"rename EPERM, another user's file in a sticky folder", Step::Rename, {EPERM}, Refused},
+        {"folder fsync EIO", Step::SyncFolder, {EIO}, FailedAfterRename},
+        {"folder fsync ENOSPC", Step::SyncFolder, {ENOSPC}, FailedAfterRename},
+        {"folder fsync EINTR", Step::SyncFolder, {EINTR}, Saved},
+    };
+    for (const bool Unnamed : {true, false}) {
+        for (const bool Earlier : {true, false}) {
+            for (const FailureCase& Case : Cases) {
+                if (Case.Planned == Step::NameTemporary && !Unnamed)
+                    continue;
+                const QString Name = QString(Case.Name) +
+                                     (Earlier ? ", earlier file" : ", new file") +
+                                     (Unnamed ? ", unnamed temporary" : ", named temporary");
+                QTest::newRow(qPrintable(Name))
+                    << Case.Planned << Case.Effects << Earlier << Unnamed << Case.Expected;
+            }
+        }
+    }
+}
+
+void TstSaveFailures::failingCallIsReported() {
+#ifdef Q_OS_UNIX
+    QFETCH(Step, step);
+    QFETCH(std::deque<int>, effects);
+    QFETCH(bool, earlierFile);
+    QFETCH(bool, unnamedFiles);
+    QFETCH(Ending, ending);
+#ifndef O_TMPFILE
+    if (unnamedFiles)
+        QSKIP("This system makes no unnamed files.");
+#endif
+    QTemporaryDir Temp;
+    QVERIFY(Temp.isValid());
+    const QString Target = Temp.filePath("history.txt");
+    if (earlierFile)
+        QVERIFY(WriteFile(Target, "tkf0101a009c\r\n", 0640));
+    const QByteArray Bytes = TwoRecords.repeated(1000);
+    const QStringList Before = Snapshot(Temp.path());
+#ifdef Q_OS_LINUX
+    const int DescriptorsBefore = OpenDescriptors();
+#endif
+
+    QByteArray Outcome;
+    {
+        const FailingDisk Disk({step, effects, !unnamedFiles});
+        Outcome = SaveOutcome(Target.toUtf8(), Bytes);
+        QVERIFY2(CurrentPlan().Effects.empty(), "The save never reached the failing call.");
+    }
+
+    switch (ending) {
+    case Ending::Saved:
+        QCOMPARE(Outcome, QByteArray("saved"));
+        break;
+    case Ending::Refused:
+        QCOMPARE(Outcome, CreateErrorFor(Target));
+        break;
+    case Ending::Failed:
+    case Ending::FailedAfterRename:
+        QCOMPARE(Outcome, WriteErrorOutcome);
+        break;
+    }
+    if (ending == Ending::Saved || ending == Ending::FailedAfterRename) {
+        QCOMPARE(ReadFile(Target), Bytes);
+        QCOMPARE(EntriesOf(Temp.path()), QStringList{"history.txt"});
+        if (earlierFile)
+            QCOMPARE(QString::number(ModeOf(QFileInfo(Target)), 8), QString("640"));
+    } else {
+        QCOMPARE(Snapshot(Temp.path()), Before);
+    }
+#ifdef Q_OS_LINUX
+    QCOMPARE(OpenDescriptors(), DescriptorsBefore);
+#endif
+
+    // Nothing of the failure stays with the writer: the next save goes through.
+    const QString Elsewhere = Temp.filePath("afterwards.txt");
+    QCOMPARE(SaveOutcome(Elsewhere.toUtf8(), Bytes), QByteArray("saved"));
+    QCOMPARE(ReadFile(Elsewhere), Bytes);
+#else
+    QSKIP("The calls of a save are replaced on Unix only.");
+#endif
+}
+
+void TstSaveFailures::failedSaveLeavesSaveOn_data() {
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("fsync EIO") << Step::SyncFile << EIO;
+    QTest::newRow("fsync ENOSPC") << Step::SyncFile << ENOSPC;
+    QTest::newRow("close EIO") << Step::Close << EIO;
+    QTest::newRow("rename ENOSPC") << Step::Rename << ENOSPC;
+    QTest::newRow("folder fsync EIO") << Step::SyncFolder << EIO;
+}
+
+void TstSaveFailures::failedSaveLeavesSaveOn() {
+#ifdef Q_OS_UNIX
+    QFETCH(Step, step);
+    QFETCH(int, error);
+    QTemporaryDir Temp;
+    QVERIFY(Temp.isValid());
+    const QString Target = Temp.filePath("history.txt");
+    const QByteArray Earlier = "tkf0101a009c\r\n";
+    QVERIFY(WriteFile(Target, Earlier));
+    SavingWindow Window(Target);
+    QVERIFY(Window.Ready);
+    Window.TypeGrades("ab");
+
+    {
+        const FailingDisk Disk({step, {error}, false});
+        Window.ClickSave();
+    }
+
+    QCOMPARE(Window.ErrorBoxes, QStringList{"Stream write error."});
+    QVERIFY(Window.Form.buSave->Enabled());
+    QCOMPARE(Window.History(), TwoRecords);
+    if (step != Step::SyncFolder)
+        QCOMPARE(ReadFile(Target), Earlier);
+
+    // With the disk well again the same Save goes through.
+    Window.ErrorBoxes.clear();
+    Window.ClickSave();
+    QCOMPARE(Window.ErrorBoxes, QStringList());
+    QVERIFY(!Window.Form.buSave->Enabled());
+    QCOMPARE(ReadFile(Target), TwoRecords);
+    QCOMPARE(EntriesOf(Temp.path()), QStringList{"history.txt"});
+#else
+    QSKIP("The calls of a save are replaced on Unix only.");
+#endif
+}
+
+QTEST_MAIN(TstSaveFailures)
+
+#include "tst_savefailures.moc"
