@@ -2,6 +2,7 @@
 
 #include "toolkit/Forms.h"
 #include "toolkit/ShutdownSignals.h"
+#include "toolkit/WindowSystem.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,7 +17,7 @@ const QString applicationId = QStringLiteral("example.zelmo.Zelmo");
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : application(std::make_unique<QApplication>(argc, argv)) {
+    : application(OpenApplication(argc, argv)) {
     const QStringList arguments = QApplication::arguments();
     title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
                                                  : arguments.constFirst().toStdString());
