@@ -3,7 +3,7 @@
 #   make package                      the Debian package, built by scripts/build-deb.sh (Linux)
 include(GNUInstallDirs)
 
-set(ZELMO_APP_ID example.zelmo.Zelmo)
+set(ZELMO_APP_ID org.example.Zelmo)
 set(ZELMO_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
 
 install(TARGETS zelmo

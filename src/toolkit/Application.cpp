@@ -13,7 +13,7 @@
 namespace {
 std::string title;
 // The name of the desktop entry and of the installed icon.
-const QString applicationId = QStringLiteral("example.zelmo.Zelmo");
+const QString applicationId = QStringLiteral("org.example.Zelmo");
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)

@@ -28,7 +28,7 @@ while [ $# -gt 0 ]; do
     shift 2
 done
 
-app_id=example.zelmo.Zelmo
+app_id=org.example.Zelmo
 prefix=/usr
 failures=0
 
@@ -111,7 +111,7 @@ check_tree() {
         [ -n "$out" ] && echo "desktop-file-validate: $out"
     fi
     if [ -f "$metainfo" ]; then
-        out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+        out=$(appstreamcli validate --strict --no-net "$metainfo" 2>&1) || fail "appstreamcli validate --strict: $out"
         echo "appstreamcli validate: $out"
         # validate-tree also looks for the launcher the metainfo names.
         out=$(appstreamcli validate-tree --no-net "$usr" 2>&1) || fail "appstreamcli validate-tree: $out"
@@ -132,6 +132,13 @@ check_tree() {
         grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
         grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
             fail "metainfo does not launch $app_id.desktop"
+        # Software centres search the metainfo's keywords, menus the launcher's: the same words.
+        local desktop_words metainfo_words
+        desktop_words=$(desktop_key Keywords "$desktop" | tr ';' '\n' | sed '/^$/d' | sort)
+        metainfo_words=$(sed -n 's|.*<keyword>\(.*\)</keyword>.*|\1|p' "$metainfo" | sort)
+        [ -n "$desktop_words" ] || fail "the desktop entry has no Keywords"
+        [ "$desktop_words" = "$metainfo_words" ] ||
+            fail "keywords differ: desktop entry $(echo $desktop_words), metainfo $(echo $metainfo_words)"
         # The newest release comes first and must be this version.
         local release
         release=$(grep -o '<release [^>]*version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*version="//; s/"$//')
@@ -154,13 +161,27 @@ check_tree() {
         warnings=$(cat "$scratch/groff.err")
         [ -z "$warnings" ] || fail "the manual renders with warnings: $warnings"
         local section
-        for section in NAME SYNOPSIS DESCRIPTION KEYS 'HISTORY FILE FORMAT' FILES 'EXIT STATUS'; do
+        for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS SIGNALS 'HISTORY FILE FORMAT' FILES \
+            'EXIT STATUS' 'SEE ALSO'; do
             grep -q "^$section\$" <<<"$page" || fail "the manual has no $section section"
         done
         grep -q "Zelmo $version" <<<"$page" || fail "the manual's header does not name version $version"
         local key
-        for key in Tab Shift+Tab Alt+S Alt+Q Alt+R CR Windows-1252; do
+        for key in Tab Shift+Tab Alt+S Alt+Q Alt+R CR Windows-1252 999 SIGTERM SIGHUP SIGINT \
+            QtProject.conf lastVisited; do
             grep -qF -- "$key" <<<"$page" || fail "the manual does not mention $key"
+        done
+        # The texts the program shows, as the program has them.
+        local text
+        for text in "Only a,b,c,d or e allowed" "Performance history has changed." \
+            "Do you want to save the newer data?"; do
+            grep -rqF -- "$text" "$source_dir/src" || fail "the program no longer says \"$text\""
+            grep -qF -- "$text" <<<"$page" || fail "the manual does not quote \"$text\""
+        done
+        # Every option the program's own help names.
+        local option
+        for option in $("$usr/$bindir/zelmo" --help | grep -Eo -- '(^| )--?[a-z]+' | sort -u); do
+            grep -qF -- "$option" <<<"$page" || fail "the manual does not tell of $option, which --help names"
         done
     fi
 }
