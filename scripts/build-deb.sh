@@ -33,6 +33,9 @@ flags() { (cd "$source" && dpkg-buildflags --get "$1"); }
 cxxflags="$(flags CPPFLAGS) $(flags CXXFLAGS) -ffile-prefix-map=$build=."
 ldflags=$(flags LDFLAGS)
 
+# Always from scratch: an earlier build would keep what it took from an earlier commit (the
+# resources' times come from SOURCE_DATE_EPOCH, which make does not watch).
+rm -rf "$build/tree"
 echo "Configuring $build"
 cmake -S "$source" -B "$build/tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \

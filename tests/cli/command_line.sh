@@ -24,10 +24,15 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs zelmo with no window system to reach, in a home of its own, and records what it gave.
+# Nothing of the caller's environment but the sanitizers' options, and a home of its own.
+clean_environment=(PATH="$PATH" HOME="$scratch/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$scratch/runtime")
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!name:-}" ] && clean_environment+=("$name=${!name}")
+done
+
+# Runs zelmo with no window system to reach and records what it gave.
 run_without_display() {
-    env -i PATH="$PATH" HOME="$scratch/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$scratch/runtime" \
-        "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
+    env -i "${clean_environment[@]}" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
     status=$?
     out=$(cat "$scratch/out")
     err=$(cat "$scratch/err")
@@ -120,8 +125,7 @@ qt_options=(
 )
 for options in "${qt_options[@]}"; do
     read -r -a arguments <<<"$options"
-    env -i PATH="$PATH" HOME="$scratch/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$scratch/runtime" \
-        "$zelmo" "${arguments[@]}" >"$scratch/out" 2>"$scratch/err" </dev/null &
+    env -i "${clean_environment[@]}" "$zelmo" "${arguments[@]}" >"$scratch/out" 2>"$scratch/err" </dev/null &
     zelmo_pid=$!
     window=$(DISPLAY=$display timeout 60 xdotool search --sync --onlyvisible --pid "$zelmo_pid" 2>/dev/null | head -n 1)
     if [ -z "$window" ]; then
