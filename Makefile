@@ -45,7 +45,7 @@ test-deps:
 $(BUILD)/CMakeCache.txt: | deps
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of
 # their own. Leaks are suppressed only inside system libraries, by name.
