@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -26,9 +27,8 @@ QString askedPlatform;
 
 QString AskedPlatform(int Argc, char** Argv) {
     for (int index = 1; index + 1 < Argc; ++index) {
-        const QLatin1StringView argument(Argv[index]);
-        if (argument == QLatin1StringView("-platform") ||
-            argument == QLatin1StringView("--platform")) {
+        const std::string_view argument = Argv[index];
+        if (argument == "-platform" || argument == "--platform") {
             return QString::fromLocal8Bit(Argv[index + 1]);
         }
     }
@@ -36,8 +36,8 @@ QString AskedPlatform(int Argc, char** Argv) {
 }
 
 bool NeedsDisplay(const QString& Platform) {
-    return Platform.isEmpty() || Platform.contains(QLatin1StringView("xcb")) ||
-           Platform.contains(QLatin1StringView("wayland"));
+    return Platform.isEmpty() || Platform.contains(QLatin1String("xcb")) ||
+           Platform.contains(QLatin1String("wayland"));
 }
 
 std::string Reason() {
