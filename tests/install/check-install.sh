@@ -209,7 +209,7 @@ check_package() {
         fail "two builds of the same source differ: $(cmp "$deb" "$again" 2>&1)"
         diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$again") | sed 's/^/    /' >&2 || true
     fi
-    # The program is built with the hardening flags only when the build log names them.
+    # The package build tells its steps and has no warnings to tell.
     grep -q 'Building zelmo' "$scratch/first.log" || fail "the package build did not say what it built"
     if grep -Eqi 'warning' "$scratch/first.log"; then
         fail "the package build has warnings: $(grep -i warning "$scratch/first.log")"
