@@ -21,9 +21,11 @@ done
 version=$(dpkg-parsechangelog -l "$debian/changelog" -S Version)
 architecture=$(dpkg --print-architecture)
 # The package's time is the last commit's, so that a rebuild gives the same bytes; a source tree
-# outside git takes the changelog's date.
-SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null ||
-    dpkg-parsechangelog -l "$debian/changelog" -S Timestamp)
+# outside git takes the changelog's date. A time the caller sets wins, as in Debian's own builds.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null ||
+        dpkg-parsechangelog -l "$debian/changelog" -S Timestamp)
+fi
 export SOURCE_DATE_EPOCH
 
 # Every hardening flag (bindnow and PIE too), with the source and build folders mapped away so

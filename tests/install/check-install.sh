@@ -193,11 +193,12 @@ check_package() {
     rm -rf "$scratch"
     mkdir -p "$scratch"
 
-    # Two builds of the same source in two folders, side by side, each with half the processors.
+    # Two builds of the same source in two folders, side by side, each with half the processors,
+    # both dated by the last commit.
     local jobs=$(( ($(nproc 2>/dev/null || echo 2) + 1) / 2 )) first second
-    JOBS=$jobs "$source_dir/scripts/build-deb.sh" "$scratch/first" >"$scratch/first.log" 2>&1 &
+    env -u SOURCE_DATE_EPOCH JOBS=$jobs "$source_dir/scripts/build-deb.sh" "$scratch/first" >"$scratch/first.log" 2>&1 &
     first=$!
-    JOBS=$jobs "$source_dir/scripts/build-deb.sh" "$scratch/second" >"$scratch/second.log" 2>&1 &
+    env -u SOURCE_DATE_EPOCH JOBS=$jobs "$source_dir/scripts/build-deb.sh" "$scratch/second" >"$scratch/second.log" 2>&1 &
     second=$!
     wait "$first" || { cat "$scratch/first.log" >&2; fail "the package did not build"; return; }
     wait "$second" || { cat "$scratch/second.log" >&2; fail "the second package did not build"; return; }
