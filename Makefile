@@ -2,29 +2,39 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Configuring shows warnings and errors only, not cmake's status lines (compiler checks, packages
+# found); building shows one line per step, without a "Built target" line for each target.
+CMAKE_CONFIGURE = cmake --log-level=WARNING -DCMAKE_TARGET_MESSAGES=OFF
+# The builds' make runs under this one: without this, each prints its directory coming and going.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: run test build package deps test-deps clean
 
-run: build
+# Builds the program alone, not the tests, and starts it.
+run: $(BUILD)/CMakeCache.txt
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 		echo "No display to open the Zelmo window on: set DISPLAY (or WAYLAND_DISPLAY) and run make run again."; \
 		exit 1; \
 	fi
+	@cmake --build $(BUILD) -j $(JOBS) --target zelmo
 	$(BUILD)/zelmo
 
 test: test-deps build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS)
 
-# The Debian package, written to $(BUILD)/zelmo_<version>_<arch>.deb.
-package: build
+# The Debian package, built in a folder of its own with Debian's flags:
+# $(PACKAGE_BUILD)/zelmo_<version>_<arch>.deb.
+PACKAGE_BUILD ?= build-package
+package:
 	@scripts/install-deps.sh package
-	cd $(BUILD) && cpack -G DEB
+	@JOBS=$(JOBS) scripts/build-deb.sh $(PACKAGE_BUILD)
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	@echo "Configuring $(BUILD)"
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 
 deps:
 	@scripts/install-deps.sh
@@ -35,16 +45,17 @@ test-deps:
 $(BUILD)/CMakeCache.txt: | deps
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of
 # their own. Leaks are suppressed only inside system libraries, by name.
 SANITIZE_BUILD ?= build-sanitize
 .PHONY: test-sanitize
 test-sanitize: test-deps
-	cmake -S . -B $(SANITIZE_BUILD) -DZELMO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && \
+	@echo "Configuring $(SANITIZE_BUILD)"
+	@$(CMAKE_CONFIGURE) -S . -B $(SANITIZE_BUILD) -DZELMO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && \
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -56,8 +67,8 @@ test-sanitize: test-deps
 .PHONY: bench
 bench:
 	@scripts/install-deps.sh bench
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target zelmo_bench
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target zelmo_bench
 	@echo "Machine: $$(nproc) processors, $$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')," \
 		"$$(awk '/MemTotal/ { printf "%.1f GB", $$2 / 1048576 }' /proc/meminfo 2>/dev/null) memory"
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen bench/zelmo_bench
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen bench/zelmo_bench

@@ -7,6 +7,8 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ qt6-base-dev libgl-dev)
+# Qt's CMake files look for xkbcommon (keyboard layouts) whenever Qt Gui is found.
+build_packages+=(libxkbcommon-dev)
 # libICE: the program keeps running when the desktop's session manager goes away.
 build_packages+=(libice-dev)
 test_packages=(xvfb xdotool xauth x11-utils imagemagick desktop-file-utils appstream dpkg-dev file groff-base mount util-linux)
@@ -20,7 +22,8 @@ test_packages+=(sway wtype grim qt6-wayland)
 test_packages+=(libsm-dev)
 # The package as a distribution checks it.
 test_packages+=(lintian)
-package_packages=(dpkg-dev)
+# dpkg-buildflags, dpkg-shlibdeps and dpkg-deb; strip; the last commit's time.
+package_packages=(dpkg-dev binutils git)
 bench_packages=(xvfb libxcb1-dev openbox)
 
 wanted=("${build_packages[@]}")

@@ -1,7 +1,13 @@
 #include "toolkit/Application.h"
+#include "toolkit/CommandLine.h"
 #include "ui/Zelmou1.h"
 
+#include <iostream>
+
 int main(int argc, char** argv) {
+    if (const auto answered = AnswerCommandLine(argc, argv, std::cout, std::cerr)) {
+        return *answered;
+    }
     TApplication Application(argc, argv);
     TZelmof1 Zelmof1;
     return Application.Run(Zelmof1);

@@ -2,6 +2,7 @@
 
 #include "toolkit/Forms.h"
 #include "toolkit/ShutdownSignals.h"
+#include "toolkit/WindowSystem.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,11 +13,11 @@
 namespace {
 std::string title;
 // The name of the desktop entry and of the installed icon.
-const QString applicationId = QStringLiteral("example.zelmo.Zelmo");
+const QString applicationId = QStringLiteral("org.example.Zelmo");
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : application(std::make_unique<QApplication>(argc, argv)) {
+    : application(OpenApplication(argc, argv)) {
     const QStringList arguments = QApplication::arguments();
     title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
                                                  : arguments.constFirst().toStdString());

@@ -2,8 +2,9 @@
 # Checks what Zelmo installs, the way a Linux desktop and apt will see it.
 #   check-install.sh tree    cmake --install into a scratch root: the files, the validators,
 #                            and that the launcher, icon, metainfo and manual agree with each other
-#   check-install.sh package cpack -G DEB into a scratch folder: the package's name, control
-#                            fields and contents, then unpacks it and checks the program's libraries
+#   check-install.sh package scripts/build-deb.sh twice, in two scratch folders: the two packages
+#                            are the same bytes and lintian finds nothing; then the package's name,
+#                            control fields and contents, and the libraries of the unpacked program
 # The options (--build-dir, --scratch, --version, ...) come from tests/install/CMakeLists.txt.
 # Exits 77 (skipped) when a tool the check needs is not installed.
 set -euo pipefail
@@ -21,13 +22,13 @@ while [ $# -gt 0 ]; do
         --datadir) datadir=$2 ;;
         --mandir) mandir=$2 ;;
         --cmake) cmake=$2 ;;
-        --cpack) cpack=$2 ;;
+        --source) source_dir=$2 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift 2
 done
 
-app_id=example.zelmo.Zelmo
+app_id=org.example.Zelmo
 prefix=/usr
 failures=0
 
@@ -55,17 +56,19 @@ expected_files() {
         "$p/$datadir/metainfo/$app_id.metainfo.xml" \
         "$p/$datadir/icons/hicolor/32x32/apps/$app_id.png" \
         "$p/$datadir/icons/hicolor/scalable/apps/$app_id.svg" \
-        "$p/$mandir/man1/zelmo.1.gz" | sort
+        "$p/$mandir/man1/zelmo.1.gz" "${@/#/$p/}" | sort
 }
 
-# Compares the sorted file list on stdin with the expected one. Feed it with < <(...), not a
-# pipe: a pipe would run it in a subshell and lose the failure count.
+# Compares the sorted file list on stdin with the expected one, plus the files named after
+# the first argument (relative to the prefix). Feed it with < <(...), not a pipe: a pipe would
+# run it in a subshell and lose the failure count.
 check_file_list() {
     local what=$1 listed
+    shift
     listed=$(cat)
-    if [ "$listed" != "$(expected_files)" ]; then
+    if [ "$listed" != "$(expected_files "$@")" ]; then
         fail "$what does not hold exactly the expected files:"
-        diff <(expected_files) <(printf '%s\n' "$listed") | sed 's/^/    /' >&2 || true
+        diff <(expected_files "$@") <(printf '%s\n' "$listed") | sed 's/^/    /' >&2 || true
     fi
 }
 
@@ -108,7 +111,7 @@ check_tree() {
         [ -n "$out" ] && echo "desktop-file-validate: $out"
     fi
     if [ -f "$metainfo" ]; then
-        out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+        out=$(appstreamcli validate --strict --no-net "$metainfo" 2>&1) || fail "appstreamcli validate --strict: $out"
         echo "appstreamcli validate: $out"
         # validate-tree also looks for the launcher the metainfo names.
         out=$(appstreamcli validate-tree --no-net "$usr" 2>&1) || fail "appstreamcli validate-tree: $out"
@@ -129,6 +132,13 @@ check_tree() {
         grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
         grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
             fail "metainfo does not launch $app_id.desktop"
+        # Software centres search the metainfo's keywords, menus the launcher's: the same words.
+        local desktop_words metainfo_words
+        desktop_words=$(desktop_key Keywords "$desktop" | tr ';' '\n' | sed '/^$/d' | sort)
+        metainfo_words=$(sed -n 's|.*<keyword>\(.*\)</keyword>.*|\1|p' "$metainfo" | sort)
+        [ -n "$desktop_words" ] || fail "the desktop entry has no Keywords"
+        [ "$desktop_words" = "$metainfo_words" ] ||
+            fail "keywords differ: desktop entry $(echo $desktop_words), metainfo $(echo $metainfo_words)"
         # The newest release comes first and must be this version.
         local release
         release=$(grep -o '<release [^>]*version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*version="//; s/"$//')
@@ -151,42 +161,80 @@ check_tree() {
         warnings=$(cat "$scratch/groff.err")
         [ -z "$warnings" ] || fail "the manual renders with warnings: $warnings"
         local section
-        for section in NAME SYNOPSIS DESCRIPTION KEYS 'HISTORY FILE FORMAT' FILES 'EXIT STATUS'; do
+        for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS SIGNALS 'HISTORY FILE FORMAT' FILES \
+            'EXIT STATUS' 'SEE ALSO'; do
             grep -q "^$section\$" <<<"$page" || fail "the manual has no $section section"
         done
         grep -q "Zelmo $version" <<<"$page" || fail "the manual's header does not name version $version"
         local key
-        for key in Tab Shift+Tab Alt+S Alt+Q Alt+R CR Windows-1252; do
+        for key in Tab Shift+Tab Alt+S Alt+Q Alt+R CR Windows-1252 999 SIGTERM SIGHUP SIGINT \
+            QtProject.conf lastVisited; do
             grep -qF -- "$key" <<<"$page" || fail "the manual does not mention $key"
+        done
+        # The texts the program shows, as the program has them.
+        local text
+        for text in "Only a,b,c,d or e allowed" "Performance history has changed." \
+            "Do you want to save the newer data?"; do
+            grep -rqF -- "$text" "$source_dir/src" || fail "the program no longer says \"$text\""
+            grep -qF -- "$text" <<<"$page" || fail "the manual does not quote \"$text\""
+        done
+        # Every option the program's own help names.
+        local option
+        for option in $("$usr/$bindir/zelmo" --help | grep -Eo -- '(^| )--?[a-z]+' | sort -u); do
+            grep -qF -- "$option" <<<"$page" || fail "the manual does not tell of $option, which --help names"
         done
     fi
 }
 
 check_package() {
-    need dpkg dpkg-deb dpkg-shlibdeps ldd readelf file
-    local arch deb
+    need dpkg dpkg-deb dpkg-shlibdeps dpkg-buildflags dpkg-parsechangelog lintian ldd readelf file strip
+    local arch
     arch=$(dpkg --print-architecture)
     rm -rf "$scratch"
     mkdir -p "$scratch"
-    local config_args=()
-    [ -n "$config" ] && config_args=(-C "$config")
-    (cd "$scratch" && "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch" "${config_args[@]}") \
-        >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; return; }
 
-    deb=$scratch/zelmo_${version}_${arch}.deb
-    if [ ! -f "$deb" ]; then
-        fail "no $(basename "$deb"); cpack made: $(cd "$scratch" && ls -- *.deb 2>/dev/null)"
-        return
+    # Two builds of the same source in two folders, side by side, each with half the processors,
+    # both dated by the last commit.
+    local jobs=$(( ($(nproc 2>/dev/null || echo 2) + 1) / 2 )) first second
+    env -u SOURCE_DATE_EPOCH JOBS=$jobs "$source_dir/scripts/build-deb.sh" "$scratch/first" >"$scratch/first.log" 2>&1 &
+    first=$!
+    env -u SOURCE_DATE_EPOCH JOBS=$jobs "$source_dir/scripts/build-deb.sh" "$scratch/second" >"$scratch/second.log" 2>&1 &
+    second=$!
+    wait "$first" || { cat "$scratch/first.log" >&2; fail "the package did not build"; return; }
+    wait "$second" || { cat "$scratch/second.log" >&2; fail "the second package did not build"; return; }
+    local deb again
+    deb=$(tail -n 1 "$scratch/first.log")
+    again=$(tail -n 1 "$scratch/second.log")
+    [ "$(basename "$deb")" = "$(basename "$again")" ] || fail "the two builds named their packages $deb and $again"
+    if ! cmp -s "$deb" "$again"; then
+        fail "two builds of the same source differ: $(cmp "$deb" "$again" 2>&1)"
+        diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$again") | sed 's/^/    /' >&2 || true
+    fi
+    # The package build tells its steps and has no warnings to tell.
+    grep -q 'Building zelmo' "$scratch/first.log" || fail "the package build did not say what it built"
+    if grep -Eqi 'warning' "$scratch/first.log"; then
+        fail "the package build has warnings: $(grep -i warning "$scratch/first.log")"
     fi
 
-    local field
+    # As a distribution checks a package: errors, warnings and every pedantic tag; overrides only
+    # where the package ships them (each with its reason).
+    local tags
+    tags=$(lintian -EvIL +pedantic --color never "$deb" 2>/dev/null | grep -v '^N:' || true)
+    echo "lintian: ${tags:-nothing to report}"
+    if grep -Eq '^[EW]: ' <<<"$tags"; then
+        fail "lintian: $(grep -E '^[EW]: ' <<<"$tags")"
+    fi
+
+    local field package_version
     field=$(dpkg-deb -f "$deb" Package)
     [ "$field" = zelmo ] || fail "package name is '$field'"
-    field=$(dpkg-deb -f "$deb" Version)
-    [ "$field" = "$version" ] || fail "package version is '$field', the project is $version"
+    package_version=$(dpkg-deb -f "$deb" Version)
+    [ "${package_version%-*}" = "$version" ] ||
+        fail "package version is '$package_version', the project is $version (dist/debian/changelog)"
+    [ "$(basename "$deb")" = "zelmo_${package_version}_${arch}.deb" ] || fail "the package is named $(basename "$deb")"
     field=$(dpkg-deb -f "$deb" Architecture)
     [ "$field" = "$arch" ] || fail "package architecture is '$field', not $arch"
-    for field in Maintainer Section Description; do
+    for field in Maintainer Section Description Installed-Size; do
         [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "package has no $field"
     done
     # A summary line, then a longer text that does not just say it again.
@@ -206,11 +254,28 @@ check_package() {
     done
 
     # Members are listed as ./usr/...; the directories themselves are not compared.
-    check_file_list "the package" < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort)
-    dpkg-deb -c "$deb" | awk -v f="./${prefix#/}/$bindir/zelmo" '$6 == f {print $1, $2}' |
+    check_file_list "the package" share/doc/zelmo/copyright share/doc/zelmo/changelog.Debian.gz \
+        share/lintian/overrides/zelmo \
+        < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort)
+    # Owned by root, the program executable and everything else plain readable, times the commit's.
+    local listing epoch
+    listing=$(dpkg-deb -c "$deb")
+    awk -v f="./${prefix#/}/$bindir/zelmo" '$6 == f {print $1, $2}' <<<"$listing" |
         grep -q '^-rwxr-xr-x root/root$' || fail "zelmo in the package is not an executable owned by root"
+    local odd
+    odd=$(awk -v f="./${prefix#/}/$bindir/zelmo" \
+        '$6 != f && ($2 != "root/root" || $1 !~ /^(drwxr-xr-x|-rw-r--r--)$/)' <<<"$listing")
+    [ -z "$odd" ] || fail "members with another owner or mode than root's 0755 or 0644: $odd"
+    epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || true)
+    if [ -n "$epoch" ]; then
+        odd=$(awk '{print $4, $5}' <<<"$listing" | sort -u | grep -vx "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')" || true)
+        [ -z "$odd" ] || fail "members are dated $odd, not by the last commit"
+    fi
+    gzip -dc "$(dirname "$deb")/stage/usr/share/doc/zelmo/changelog.Debian.gz" | head -n 1 | grep -q "($package_version)" ||
+        fail "changelog.Debian.gz does not begin with version $package_version"
 
-    # Unpacked, the program finds every library it needs on this system.
+    # Unpacked, the program finds every library it needs on this system, and is built as Debian
+    # builds: hardened, stripped, with no path of the build machine in it.
     local root=$scratch/root exe
     dpkg-deb -x "$deb" "$root"
     exe=$root$prefix/$bindir/zelmo
@@ -230,6 +295,21 @@ check_package() {
             fi
         done
         file -b "$exe" | grep -q 'ELF' || fail "the unpacked program is $(file -b "$exe")"
+        # Read each listing whole: grep -q ending a pipe early would fail it under pipefail.
+        local dynamic segments symbols sections kept
+        dynamic=$(readelf -d "$exe")
+        segments=$(readelf -lW "$exe")
+        symbols=$(readelf -sW --dyn-syms "$exe")
+        sections=$(readelf -SW "$exe")
+        grep -q 'FLAGS_1.*NOW.*PIE' <<<"$dynamic" || fail "the program is not a PIE bound at load (bindnow)"
+        grep -q 'GNU_RELRO' <<<"$segments" || fail "the program has no read-only relocations (relro)"
+        grep -q '__stack_chk_fail' <<<"$symbols" || fail "the program has no stack protector"
+        grep -q '_chk@' <<<"$symbols" || fail "the program has no fortified functions"
+        kept=$(grep -Eo ' \.(comment|note|debug_[a-z]*|symtab) ' <<<"$sections" | tr -d ' ' | xargs || true)
+        [ -z "$kept" ] || fail "the program keeps sections a package strips: $kept"
+        if grep -qaF -e "$source_dir" -e "$scratch" "$exe"; then
+            fail "the program holds a path of the build machine"
+        fi
     else
         fail "the unpacked package has no executable $prefix/$bindir/zelmo"
     fi
