@@ -141,6 +141,8 @@ private slots:
     void replacesUnderLongestNames();
     void keepsOwnerAndGroup_data();
     void keepsOwnerAndGroup();
+    void replacesInStickyFolderOnlyTrustedFiles_data();
+    void replacesInStickyFolderOnlyTrustedFiles();
     void breaksHardLink();
     void savesUnderAwkwardPath_data();
     void savesUnderAwkwardPath();
@@ -326,6 +328,53 @@ void TstTextFile::keepsOwnerAndGroup() {
     QCOMPARE(ReadFile(Target), TwoRecords);
 #else
     QSKIP("Owners and groups are tried on Unix only.");
+#endif
+}
+
+void TstTextFile::replacesInStickyFolderOnlyTrustedFiles_data() {
+    // Who owns the sticky folder anyone may write, and who owns the file "history.txt" in it.
+    QTest::addColumn<bool>("folderOfNobody");
+    QTest::addColumn<bool>("fileOfNobody");
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("another user's file") << false << true << false;
+    QTest::newRow("the user's own file") << false << false << true;
+    QTest::newRow("a file of the folder's owner") << true << true << true;
+}
+
+// Owners are kept, so a file another user planted in /tmp would be handed the history.
+void TstTextFile::replacesInStickyFolderOnlyTrustedFiles() {
+#ifdef Q_OS_UNIX
+    QFETCH(bool, folderOfNobody);
+    QFETCH(bool, fileOfNobody);
+    QFETCH(bool, replaced);
+    if (!RunsAsRoot())
+        QSKIP("Root saves over another user's file here; run the tests as root, as CI does.");
+    QTemporaryDir Temp;
+    QVERIFY(Temp.isValid());
+    const QString Shared = Temp.filePath("shared");
+    const QByteArray NativeShared = QFile::encodeName(Shared);
+    QVERIFY(QDir().mkdir(Shared));
+    QCOMPARE(chmod(NativeShared.constData(), 01777), 0);
+    if (folderOfNobody)
+        QCOMPARE(chown(NativeShared.constData(), NobodyId, NobodyId), 0);
+    const QString Target = Shared + "/history.txt";
+    QVERIFY(WriteFile(Target, "tkf0101a009c\r\n", 0666));
+    if (fileOfNobody)
+        QCOMPARE(chown(QFile::encodeName(Target).constData(), NobodyId, NobodyId), 0);
+    const QStringList Before = Snapshot(Temp.path());
+
+    const QByteArray Outcome = SaveOutcome(Target.toUtf8(), TwoRecords);
+
+    if (replaced) {
+        QCOMPARE(Outcome, QByteArray("saved"));
+        QCOMPARE(ReadFile(Target), TwoRecords);
+    } else {
+        QCOMPARE(Outcome, CreateErrorFor(Target));
+        QCOMPARE(Snapshot(Temp.path()), Before);
+    }
+#else
+    QSKIP("Owners and sticky folders are tried on Unix only.");
 #endif
 }
 

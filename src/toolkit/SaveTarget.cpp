@@ -47,14 +47,16 @@ bool EnterFolder(SaveTarget& Target, int Parent, const char* Name) {
     return Target.Folder.IsOpen();
 }
 
-// The kernel's rule with fs.protected_symlinks=1, applied whatever the machine sets: in a sticky
-// folder that anyone may write, another user's link may have been planted to redirect the save.
-bool MayFollow(int Folder, const struct stat& Link) {
+// The kernel's rules with fs.protected_symlinks=1 and fs.protected_regular=1, applied whatever
+// the machine sets: in a sticky folder that anyone may write, another user's link may have been
+// planted to redirect the save, and another user's file to be handed the history, as its owner is
+// kept.
+bool MayTrust(int Folder, const struct stat& Entry) {
     struct stat folder {};
     if (::fstat(Folder, &folder) != 0)
         return false;
     const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return !shared || Link.st_uid == folder.st_uid || Link.st_uid == ::geteuid();
+    return !shared || Entry.st_uid == folder.st_uid || Entry.st_uid == ::geteuid();
 }
 
 std::optional<std::string> ReadLink(int Folder, const std::string& Name) {
@@ -90,7 +92,7 @@ std::optional<SaveTarget> LocateSaveTarget(const std::string& Path) {
             return target;
         }
         if (S_ISLNK(entry.st_mode)) {
-            if (++linksFollowed > DeepestLinkChain || !MayFollow(target.Folder.Get(), entry))
+            if (++linksFollowed > DeepestLinkChain || !MayTrust(target.Folder.Get(), entry))
                 return std::nullopt;
             const std::optional<std::string> linkTarget = ReadLink(target.Folder.Get(), name);
             if (!linkTarget ||
@@ -102,6 +104,8 @@ std::optional<SaveTarget> LocateSaveTarget(const std::string& Path) {
             continue;
         }
         if (last) {
+            if (!MayTrust(target.Folder.Get(), entry))
+                return std::nullopt;
             target.Name = name;
             target.Existing = entry;
             return target;

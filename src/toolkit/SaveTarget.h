@@ -20,7 +20,8 @@ struct SaveTarget {
 
 // Walks Path one name at a time through folder descriptors, following a link only where the
 // kernel's link protection would follow it for this user: in a sticky folder that anyone may
-// write, only a link of this user or of the folder's owner. A link that leads to nothing is never
-// followed to create a file. None when the path cannot be followed.
+// write, only a link of this user or of the folder's owner, and only such a file is replaced
+// there. A link that leads to nothing is never followed to create a file. None when the path
+// cannot be followed.
 std::optional<SaveTarget> LocateSaveTarget(const std::string& Path);
 #endif
