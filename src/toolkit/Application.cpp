@@ -1,6 +1,7 @@
 #include "toolkit/Application.h"
 
 #include "toolkit/Forms.h"
+#include "toolkit/SessionManagerLoss.h"
 #include "toolkit/ShutdownSignals.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ const QString applicationId = QStringLiteral("example.zelmo.Zelmo");
 
 TApplication::TApplication(int& argc, char** argv)
     : application(std::make_unique<QApplication>(argc, argv)) {
+    OutliveSessionManager();
     const QStringList arguments = QApplication::arguments();
     title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
                                                  : arguments.constFirst().toStdString());
