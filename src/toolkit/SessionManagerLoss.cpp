@@ -3,6 +3,7 @@
 #ifdef ZELMO_HAVE_ICE
 #include <X11/ICE/ICElib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,6 +38,9 @@ void GoOnWithoutSessionManager(IceConn Connection) {
 
 void OutliveSessionManager() {
     IceSetIOErrorHandler(GoOnWithoutSessionManager);
+    // An answer written to a session manager that has just died would otherwise end the
+    // process with SIGPIPE before ICE can report the broken connection.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 #else

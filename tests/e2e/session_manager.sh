@@ -32,12 +32,12 @@ finish() {
 }
 trap finish EXIT
 
-# A fresh session manager for the next zelmo, listening in a private folder.
+# A fresh session manager for the next zelmo, listening in a private folder; its options follow.
 start_session_manager() {
     stop_session_manager
     manager_dir=$scratch/manager$((runs + 1))
     mkdir -m 700 "$manager_dir"
-    "$session_manager" "$manager_dir" >"$manager_dir/events" 2>"$manager_dir/errors" &
+    "$session_manager" "$manager_dir" "$@" >"$manager_dir/events" 2>"$manager_dir/errors" &
     manager_pid=$!
     wait_until "the session manager to listen" test -s "$manager_dir/address"
     # An empty authority file of its own: zelmo offers no cookie, and the manager accepts it.
@@ -152,4 +152,26 @@ press y
 save_as history.txt
 expect_exit 0
 records_file "$scratch/expected" tkf0101a001e
+expect_file "$run_dir/cwd/history.txt" "$scratch/expected"
+
+# The session manager crashes the moment it has asked a log-off, before zelmo can answer: the
+# answer must not end zelmo (a write to the dead socket raises SIGPIPE). Nobody is asked; closing
+# asks, and Yes saves the records.
+start_session_manager --crash-after-log-off
+start_zelmo
+wait_until "zelmo to register with the session manager" registered
+press 1
+kill -USR1 "$manager_pid"
+wait "$manager_pid" || true
+manager_pid=
+wait_until "zelmo to notice the session manager has gone" noticed_loss
+expect_idle
+focus "$main_window"
+press 2
+press alt+q
+focus_window Confirm
+press y
+save_as history.txt
+expect_exit 0
+records_file "$scratch/expected" tkf0101a001a tkf0101a002b
 expect_file "$run_dir/cwd/history.txt" "$scratch/expected"

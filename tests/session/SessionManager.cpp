@@ -2,10 +2,11 @@
 // them to save themselves as a log-off does when it receives SIGUSR1, and prints what they
 // answer, one event a line on standard output.
 //
-//   zelmo_test_session_manager FOLDER
+//   zelmo_test_session_manager FOLDER [--crash-after-log-off]
 //
 // It listens on a socket in FOLDER and writes the address for SESSION_MANAGER to FOLDER/address
-// once it is ready. SIGTERM ends it; a test that wants it to vanish kills it.
+// once it is ready. With --crash-after-log-off it ends as soon as it has asked a log-off.
+// SIGTERM ends it; a test that wants it to vanish at another moment kills it.
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
@@ -27,6 +28,7 @@ int signalPipe[2] = {-1, -1};
 std::vector<IceConn> connections;
 std::vector<SmsConn> clients;
 bool shutdownCancelled = false;
+bool crashesAfterLogOff = false;
 
 void Report(const std::string& Event) {
     std::printf("%s\n", Event.c_str());
@@ -132,6 +134,11 @@ void LogOff() {
     Report("log-off");
     for (SmsConn client : clients) {
         SmsSaveYourself(client, SmSaveBoth, True, SmInteractStyleAny, False);
+        IceFlush(SmsGetIceConnection(client));
+    }
+    // Gone before the clients can answer, as a manager that crashes in the middle of a log-off.
+    if (crashesAfterLogOff) {
+        std::_Exit(1);
     }
 }
 
@@ -172,10 +179,11 @@ void ProcessConnection(IceConn Connection) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--crash-after-log-off")) {
+        std::fprintf(stderr, "usage: %s FOLDER [--crash-after-log-off]\n", argv[0]);
         return 2;
     }
+    crashesAfterLogOff = argc == 3;
     const std::string folder = argv[1];
     char error[256] = "";
     IceSetIOErrorHandler(IgnoreBrokenConnection);
