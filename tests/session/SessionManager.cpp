@@ -11,14 +11,12 @@
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
