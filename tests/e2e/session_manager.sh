@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop's session manager: zelmo registers with it; a log-off asks the closing question,
-# and Cancel refuses the log-off; a session manager that goes away, before the question or
-# while it is shown, costs nothing: zelmo goes on with its records, its Save and its question.
+# Cancel refuses the log-off and No lets it go on. A session manager that goes away (after a
+# refused log-off, while the question is shown, or before zelmo can answer a log-off) costs
+# nothing: zelmo goes on, idle, with its records, its Save and its question.
 # Usage: bash session_manager.sh <path of zelmo> <path of the tests' session manager>
 # shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
@@ -41,6 +42,7 @@ start_session_manager() {
     manager_pid=$!
     wait_until "the session manager to listen" test -s "$manager_dir/address"
     # An empty authority file of its own: zelmo offers no cookie, and the manager accepts it.
+    : >"$manager_dir/iceauthority"
     zelmo_environment=(SESSION_MANAGER="$(cat "$manager_dir/address")"
         ICEAUTHORITY="$manager_dir/iceauthority")
 }
