@@ -20,6 +20,7 @@ test_packages+=(at-spi2-core python3-pyatspi dbus-x11)
 test_packages+=(sway wtype grim qt6-wayland)
 # A session manager of the tests' own.
 test_packages+=(libsm-dev)
+test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
 # The package as a distribution checks it.
 test_packages+=(lintian)
 # dpkg-buildflags, dpkg-shlibdeps and dpkg-deb; strip; the last commit's time.

@@ -1,6 +1,7 @@
 #include "toolkit/Application.h"
 
 #include "toolkit/Forms.h"
+#include "toolkit/SessionManagerLoss.h"
 #include "toolkit/ShutdownSignals.h"
 #include "toolkit/WindowSystem.h"
 
@@ -18,6 +19,7 @@ const QString applicationId = QStringLiteral("org.example.Zelmo");
 
 TApplication::TApplication(int& argc, char** argv)
     : application(OpenApplication(argc, argv)) {
+    OutliveSessionManager();
     const QStringList arguments = QApplication::arguments();
     title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
                                                  : arguments.constFirst().toStdString());
