@@ -56,7 +56,8 @@ int TApplication::Run(TForm& MainForm) {
 
 std::string ApplicationTitle(const std::string& ExecutablePath) {
     QString name = QFileInfo(QString::fromStdString(ExecutablePath)).fileName();
-    name = name.left(name.indexOf(QLatin1Char('.')));
+    // A leading "." belongs to the name, as in a hidden file's name.
+    name = name.left(name.indexOf(QLatin1Char('.'), 1));
     return (name.left(1) + name.mid(1).toLower()).toStdString();
 }
 
