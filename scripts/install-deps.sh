@@ -20,6 +20,7 @@ test_packages+=(sway wtype grim qt6-wayland)
 test_packages+=(libsm-dev)
 # The package as a distribution checks it.
 test_packages+=(lintian)
+test_packages+=(appstream-compose)  # appstreamcli compose reads the installed icons as a software centre does
 package_packages=(dpkg-dev)
 bench_packages=(xvfb libxcb1-dev openbox)
 

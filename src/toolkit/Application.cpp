@@ -4,6 +4,7 @@
 #include "toolkit/ShutdownSignals.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
@@ -13,6 +14,16 @@ namespace {
 std::string title;
 // The name of the desktop entry and of the installed icon.
 const QString applicationId = QStringLiteral("example.zelmo.Zelmo");
+
+// Every size the program carries, so that a scaled screen gets a picture drawn for its size.
+QIcon BuiltInIcon() {
+    QIcon icon;
+    const QDir icons(QStringLiteral(":/icons"));
+    for (const QString& name : icons.entryList(QDir::Files)) {
+        icon.addFile(icons.filePath(name));
+    }
+    return icon;
+}
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
@@ -48,8 +59,7 @@ int TApplication::Run(TForm& MainForm) {
     // The icon comes once the window is up: reading the icon theme costs a fifth of the
     // start-up, and loading even the built-in image first wakes every image plugin installed.
     QTimer::singleShot(0, application.get(), [] {
-        QApplication::setWindowIcon(
-            QIcon::fromTheme(applicationId, QIcon(QStringLiteral(":/icons/zelmo-32.png"))));
+        QApplication::setWindowIcon(QIcon::fromTheme(applicationId, BuiltInIcon()));
     });
     return QApplication::exec();
 }
