@@ -29,6 +29,8 @@ zelmo_pid=
 run_dir=
 runs=0
 main_window=
+# What a test adds to zelmo's environment, as NAME=value words.
+zelmo_environment=()
 
 fail() {
     echo "FAIL: $*" >&2
@@ -105,6 +107,7 @@ start_zelmo() {
             environment+=("$name=${!name}")
         fi
     done
+    environment+=("${zelmo_environment[@]}")
     # The subshell waits for zelmo and leaves its exit status in a file, so that the test can
     # wait for the exit with a time limit.
     (
