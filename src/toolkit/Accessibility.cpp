@@ -32,7 +32,4 @@ void Describe(QWidget& Widget, const std::string& Description) {
         return;
     }
     Widget.setAccessibleDescription(described);
-    // Qt 6.4 changes the description without a word to the screen reader.
-    QAccessibleEvent changed(&Widget, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
 }
