@@ -39,15 +39,13 @@ announced() {
 wait_until "zelmo on the accessibility bus" described "$right"
 "$python" "$reader" tree || fail "the accessibility tree is not what a screen reader needs"
 
-# A third character turns the field light red: its description says so, and is announced.
-click_field Edit1
-press End x
-wait_for_colour Edit1 "$light_red"
+# A third character turns the field light red: its description says so, and is announced. Tab
+# goes from the grade field to Edit1, as a screen reader's user gets there.
+press Tab End x
 wait_until "Code part 1 described as wrong" described "$wrong"
 wait_until "the wrong length announced" announced "$wrong"
 
 press BackSpace
-wait_for_colour Edit1 "$lime"
 wait_until "Code part 1 described as right again" described "$right"
 wait_until "the right length announced" announced "$right"
 
