@@ -16,9 +16,11 @@ if(UNIX AND NOT APPLE)
     install(FILES ${ZELMO_DIST_DIR}/linux/${ZELMO_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     # The theme looks icons up by the application id, not by the file names in dist/.
-    install(FILES ${ZELMO_DIST_DIR}/icons/zelmo-32.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
-            RENAME ${ZELMO_APP_ID}.png)
+    foreach(size IN LISTS ZELMO_ICON_SIZES)
+        install(FILES ${ZELMO_DIST_DIR}/icons/zelmo-${size}.png
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+                RENAME ${ZELMO_APP_ID}.png)
+    endforeach()
     install(FILES ${ZELMO_DIST_DIR}/icons/zelmo.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
             RENAME ${ZELMO_APP_ID}.svg)

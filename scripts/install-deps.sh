@@ -23,6 +23,7 @@ test_packages+=(libsm-dev)
 test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
 # The package as a distribution checks it.
 test_packages+=(lintian)
+test_packages+=(appstream-compose)  # appstreamcli compose reads the installed icons as a software centre does
 # dpkg-buildflags, dpkg-shlibdeps and dpkg-deb; strip; the last commit's time.
 package_packages=(dpkg-dev binutils git)
 bench_packages=(xvfb libxcb1-dev openbox)

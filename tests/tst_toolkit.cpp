@@ -155,8 +155,14 @@ void TstToolkit::applicationTitle_data() {
                                    << "zelmo";
     QTest::newRow("dotted folder") << "/opt/zelmo.d/bin/Zelmo"
                                    << "Zelmo";
-    QTest::newRow("name starting with a dot") << ".zelmo"
-                                              << "";
+    QTest::newRow("hidden name keeps its dot") << ".zelmo"
+                                               << ".zelmo";
+    QTest::newRow("hidden name with extension") << "/home/user/.ZELMO.EXE"
+                                                << ".zelmo";
+    QTest::newRow("two leading dots") << "..zelmo"
+                                      << ".";
+    QTest::newRow("dot after the first letter") << "Z.elmo"
+                                                << "Z";
 }
 
 void TstToolkit::applicationTitle() {

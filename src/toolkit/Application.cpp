@@ -6,6 +6,7 @@
 #include "toolkit/WindowSystem.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
@@ -15,6 +16,16 @@ namespace {
 std::string title;
 // The name of the desktop entry and of the installed icon.
 const QString applicationId = QStringLiteral("org.example.Zelmo");
+
+// Every size the program carries, so that a scaled screen gets a picture drawn for its size.
+QIcon BuiltInIcon() {
+    QIcon icon;
+    const QDir icons(QStringLiteral(":/icons"));
+    for (const QString& name : icons.entryList(QDir::Files)) {
+        icon.addFile(icons.filePath(name));
+    }
+    return icon;
+}
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
@@ -51,15 +62,15 @@ int TApplication::Run(TForm& MainForm) {
     // The icon comes once the window is up: reading the icon theme costs a fifth of the
     // start-up, and loading even the built-in image first wakes every image plugin installed.
     QTimer::singleShot(0, application.get(), [] {
-        QApplication::setWindowIcon(
-            QIcon::fromTheme(applicationId, QIcon(QStringLiteral(":/icons/zelmo-32.png"))));
+        QApplication::setWindowIcon(QIcon::fromTheme(applicationId, BuiltInIcon()));
     });
     return QApplication::exec();
 }
 
 std::string ApplicationTitle(const std::string& ExecutablePath) {
     QString name = QFileInfo(QString::fromStdString(ExecutablePath)).fileName();
-    name = name.left(name.indexOf(QLatin1Char('.')));
+    // A leading "." belongs to the name, as in a hidden file's name.
+    name = name.left(name.indexOf(QLatin1Char('.'), 1));
     return (name.left(1) + name.mid(1).toLower()).toStdString();
 }
 

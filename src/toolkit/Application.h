@@ -21,8 +21,9 @@ private:
     std::unique_ptr<QApplication> application;
 };
 
-// The application title for an executable's path: the file name cut at the first ".", every
-// character after the first in lower case ("DATA.EXE" gives "Data").
+// The application title for an executable's path: the file name cut at the first "." after its
+// first character, every character after the first in lower case ("DATA.EXE" gives "Data",
+// ".zelmo" gives ".zelmo").
 std::string ApplicationTitle(const std::string& ExecutablePath);
 
 // The title of the running application, set when the application object is created.

@@ -1,16 +1,26 @@
 #include "toolkit/Colors.h"
 
-#include <QApplication>
+#include <QPalette>
 #include <QWidget>
 
-void PaintBackground(QWidget& Widget, QPalette::ColorRole Role, TColor Color) {
-    QPalette colours = Widget.palette();
+namespace {
+// clWindowText, as the designed platform paints it in every theme.
+const QColor windowText = Qt::black;
+
+QColor FromBgr(TColor Color) {
+    return QColor(static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF),
+                  static_cast<int>((Color >> 16) & 0xFF));
+}
+} // namespace
+
+void PaintBox(QWidget& Box, TColor Color) {
     if (Color == clWindow) {
-        colours.setColor(Role, QApplication::palette(&Widget).color(Role));
-    } else {
-        colours.setColor(Role, QColor(static_cast<int>(Color & 0xFF),
-                                      static_cast<int>((Color >> 8) & 0xFF),
-                                      static_cast<int>((Color >> 16) & 0xFF)));
+        // A palette with no role of its own follows the desktop's, also when the theme changes.
+        Box.setPalette(QPalette());
+        return;
     }
-    Widget.setPalette(colours);
+    QPalette colours = Box.palette();
+    colours.setColor(QPalette::Base, FromBgr(Color));
+    colours.setColor(QPalette::Text, windowText);
+    Box.setPalette(colours);
 }

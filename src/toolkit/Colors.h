@@ -2,9 +2,9 @@
 
 #include "toolkit/Classes.h"
 
-#include <QPalette>
-
 class QWidget;
 
-// Sets a colour role of the widget; clWindow gives back the style's own colour.
-void PaintBackground(QWidget& Widget, QPalette::ColorRole Role, TColor Color);
+// Colours an edit box's background. A colour of its own comes with the text in clWindowText,
+// black whatever the desktop's palette, so that a dark theme puts no white text on lime;
+// clWindow gives the box back to the palette.
+void PaintBox(QWidget& Box, TColor Color);

@@ -55,6 +55,7 @@ bool TControl::CanFocus() const {
 }
 
 void TControl::SetAccessibleName(const std::string& Name, const std::string& Description) {
+    accessibleDescription = Description;
     widget->setAccessibleName(QString::fromStdString(Name));
     widget->setAccessibleDescription(QString::fromStdString(Description));
 }

@@ -33,6 +33,7 @@ protected:
     TControl(TForm& Owner, QWidget* Widget);
     TForm& Owner() const { return owner; }
     QWidget* Widget() const { return widget; }
+    const std::string& AccessibleDescription() const { return accessibleDescription; }
     // What a focused control does with keys that belong to the window.
     bool PressOwnerAccessKey(char Letter) const;
     void FocusOwnerNext(bool Forward) const;
@@ -43,4 +44,5 @@ private:
     QWidget* widget;
     int tabOrder = 0;
     bool tabStop = true;
+    std::string accessibleDescription;
 };

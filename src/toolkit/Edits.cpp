@@ -1,5 +1,6 @@
 #include "toolkit/Edits.h"
 
+#include "toolkit/Accessibility.h"
 #include "toolkit/Ansi.h"
 #include "toolkit/Colors.h"
 #include "toolkit/Dispatch.h"
@@ -114,7 +115,19 @@ void TEdit::SetColor(TColor Color) {
         return;
     }
     color = Color;
-    PaintBackground(*edit, QPalette::Base, Color);
+    PaintBox(*edit, Color);
+    DescribeColor();
+}
+
+void TEdit::SetColorDescription(TColor Color, const std::string& Description) {
+    colorDescriptions[Color] = Description;
+    DescribeColor();
+}
+
+void TEdit::DescribeColor() {
+    const auto described = colorDescriptions.find(color);
+    Describe(*edit,
+             described == colorDescriptions.end() ? AccessibleDescription() : described->second);
 }
 
 void TEdit::SelectAll() {

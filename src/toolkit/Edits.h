@@ -2,6 +2,7 @@
 
 #include "toolkit/Controls.h"
 
+#include <map>
 #include <string>
 
 class EditWidget;
@@ -23,6 +24,9 @@ public:
     void SetText(const std::string& Text);
     TColor Color() const { return color; }
     void SetColor(TColor Color);
+    // What a screen reader says for the box while it has this colour, in place of its usual
+    // description: the colour alone tells nothing to someone who cannot see it.
+    void SetColorDescription(TColor Color, const std::string& Description);
     void SelectAll();
 
 private:
@@ -30,7 +34,9 @@ private:
     void Change();
     void MouseUp();
     bool KeyPress(char& Key);
+    void DescribeColor();
 
     EditWidget* edit;
     TColor color = clWindow;
+    std::map<TColor, std::string> colorDescriptions;
 };

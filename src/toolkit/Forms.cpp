@@ -1,5 +1,6 @@
 #include "toolkit/Forms.h"
 
+#include "toolkit/Accessibility.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/FormWindow.h"
@@ -31,6 +32,7 @@ FormWindow::FormWindow(TForm& Form)
     : form(Form)
     , scrollArea(new QScrollArea(this))
     , client(new ClientArea) {
+    ReportFormsAsFrames();
     // Where the designed font is missing, the system's own sans-serif font stands in; asking for
     // the missing family would only send the font matching on a longer search.
     const QString designed = QStringLiteral("MS Sans Serif");

@@ -1,6 +1,7 @@
 #include "toolkit/Labels.h"
 
 #include "toolkit/Ansi.h"
+#include "toolkit/Widgets.h"
 
 #include <QLabel>
 
@@ -22,12 +23,22 @@ void TLabel::SetCaption(const std::string& Caption) {
 }
 
 void TLabel::ShowCaption() {
-    // An empty caption keeps the width of one blank.
-    label->setText(caption.empty() ? QStringLiteral(" ") : FromAnsi(caption));
+    // An empty caption keeps the width of one blank. Tied to a control, the label would take a
+    // "&" for the mark of an access key; doubled, it shows as written.
+    QString shown = caption.empty() ? QStringLiteral(" ") : FromAnsi(caption);
+    if (label->buddy()) {
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    }
+    label->setText(shown);
     label->adjustSize();
 }
 
 void TLabel::SetBounds(TBounds Bounds) {
     TControl::SetBounds(Bounds);
     label->adjustSize();
+}
+
+void TLabel::SetFocusControl(TControl* Control) {
+    label->setBuddy(Control ? WidgetOf(*Control) : nullptr);
+    ShowCaption();
 }

@@ -15,6 +15,8 @@ public:
     void SetCaption(const std::string& Caption);
     // Places the label; its size stays that of its caption.
     void SetBounds(TBounds Bounds) override;
+    // The control the label speaks of: screen readers relate the two, both ways.
+    void SetFocusControl(TControl* Control);
 
 private:
     void ShowCaption();

@@ -1,3 +1,4 @@
+#include "entry/Colors.h"
 #include "ui/Zelmou1.h"
 
 // The window as it is laid out: positions and sizes in pixels of the client area.
@@ -63,14 +64,22 @@ void TZelmof1::CreateComponents() {
     SaveDialog1 = Create<TSaveDialog>();
 }
 
-// Names for screen readers: the code fields have no visible labels of their own.
+// Names for screen readers: the code fields have no visible labels of their own, and their
+// colour says nothing to someone who cannot see it.
 void TZelmof1::NameForScreenReaders() {
     Edit1->SetAccessibleName("Code part 1", "First part of the record's code, 2 characters");
+    Edit1->SetColorDescription(clLightRed, "Wrong length: needs 2 characters");
     Edit2->SetAccessibleName("Code part 2", "Second part of the record's code, 3 characters");
+    Edit2->SetColorDescription(clLightRed, "Wrong length: needs 3 characters");
     Edit3->SetAccessibleName("Code part 3", "Third part of the record's code, 2 characters");
+    Edit3->SetColorDescription(clLightRed, "Wrong length: needs 2 characters");
     Edit4->SetAccessibleName("Code part 4", "Fourth part of the record's code, 1 character");
+    Edit4->SetColorDescription(clLightRed, "Wrong length: needs 1 character");
     Edit5->SetAccessibleName("Sequence number", "Number of the next record, 3 characters");
+    Edit5->SetColorDescription(clLightRed, "Wrong length: needs 3 characters");
     Edit6->SetAccessibleName("Grade", "Type a to e, or 1 to 5, to add a record");
+    // The warning under the grade field is about what was typed there.
+    laWarn->SetFocusControl(Edit6);
     Memo1->SetAccessibleName("Performance history", "The records added so far, one per line");
     buSave->SetAccessibleName("Save", "Save the history to a text file");
     buQuit->SetAccessibleName("Quit", "Close Zelmo");

@@ -29,6 +29,8 @@ while [ $# -gt 0 ]; do
 done
 
 app_id=org.example.Zelmo
+# The hicolor sizes desktops ask for: at a scale of 2 a 32-pixel panel icon wants 64 pixels.
+icon_sizes=(16 22 24 32 48 64 128 256)
 prefix=/usr
 failures=0
 
@@ -49,14 +51,18 @@ need() {
 
 # The files, relative to the root, that an install must hold: no more, no fewer.
 expected_files() {
-    local p=${prefix#/}
-    printf '%s\n' \
-        "$p/$bindir/zelmo" \
-        "$p/$datadir/applications/$app_id.desktop" \
-        "$p/$datadir/metainfo/$app_id.metainfo.xml" \
-        "$p/$datadir/icons/hicolor/32x32/apps/$app_id.png" \
-        "$p/$datadir/icons/hicolor/scalable/apps/$app_id.svg" \
-        "$p/$mandir/man1/zelmo.1.gz" "${@/#/$p/}" | sort
+    local p=${prefix#/} size
+    {
+        printf '%s\n' \
+            "$p/$bindir/zelmo" \
+            "$p/$datadir/applications/$app_id.desktop" \
+            "$p/$datadir/metainfo/$app_id.metainfo.xml" \
+            "$p/$datadir/icons/hicolor/scalable/apps/$app_id.svg" \
+            "$p/$mandir/man1/zelmo.1.gz" "${@/#/$p/}"
+        for size in "${icon_sizes[@]}"; do
+            echo "$p/$datadir/icons/hicolor/${size}x$size/apps/$app_id.png"
+        done
+    } | sort
 }
 
 # Compares the sorted file list on stdin with the expected one, plus the files named after
@@ -84,6 +90,10 @@ desktop_key() {
 
 check_tree() {
     need desktop-file-validate appstreamcli file groff gzip
+    if ! appstreamcli compose --help >/dev/null 2>&1; then
+        echo "SKIP: appstreamcli compose is not installed (scripts/install-deps.sh test installs it)" >&2
+        exit 77
+    fi
     local root=$scratch/root
     rm -rf "$scratch"
     mkdir -p "$root"
@@ -97,7 +107,6 @@ check_tree() {
     local usr=$root$prefix
     local desktop=$usr/$datadir/applications/$app_id.desktop
     local metainfo=$usr/$datadir/metainfo/$app_id.metainfo.xml
-    local png=$usr/$datadir/icons/hicolor/32x32/apps/$app_id.png
     local svg=$usr/$datadir/icons/hicolor/scalable/apps/$app_id.svg
     local man=$usr/$mandir/man1/zelmo.1.gz
     [ -x "$usr/$bindir/zelmo" ] || fail "$bindir/zelmo is not executable"
@@ -145,12 +154,22 @@ check_tree() {
         [ "$release" = "$version" ] || fail "metainfo's newest release is '$release', the project is $version"
     fi
 
-    # Icons: the picture in both sizes the theme is told about.
-    if [ -f "$png" ]; then
-        file -b "$png" | grep -q '^PNG image data, 32 x 32,' || fail "32x32 icon is $(file -b "$png")"
-    fi
+    # Icons: each size is a picture of that size, and the scalable one is an SVG that the
+    # software centre's metadata tools can read.
+    local size png
+    for size in "${icon_sizes[@]}"; do
+        png=$usr/$datadir/icons/hicolor/${size}x$size/apps/$app_id.png
+        if [ -f "$png" ]; then
+            file -b "$png" | grep -q "^PNG image data, $size x $size," ||
+                fail "${size}x$size icon is $(file -b "$png")"
+        fi
+    done
     if [ -f "$svg" ]; then
         file -b "$svg" | grep -q '^SVG' || fail "scalable icon is $(file -b "$svg")"
+    fi
+    # compose reads the tree as a distribution's catalogue builder does, icons included.
+    if ! out=$(appstreamcli compose --origin=zelmo --result-root="$scratch/compose" "$root" 2>&1); then
+        fail "appstreamcli compose: $out"
     fi
 
     # The manual renders without warnings, names this version and has the sections users look for.
