@@ -3,7 +3,6 @@
 #include "toolkit/Forms.h"
 #include "toolkit/KeyCharacters.h"
 
-#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -73,14 +72,6 @@ bool FormWindow::event(QEvent* Event) {
         ApplyOuterSize();
     }
     return QWidget::event(Event);
-}
-
-void FormWindow::closeEvent(QCloseEvent* Event) {
-    if (form.closeAgreed || form.CloseQuery()) {
-        Event->accept();
-    } else {
-        Event->ignore();
-    }
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* Event) {

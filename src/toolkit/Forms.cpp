@@ -5,8 +5,6 @@
 #include "toolkit/FormWindow.h"
 #include "toolkit/Widgets.h"
 
-#include <QScopeGuard>
-
 #include <algorithm>
 #include <cctype>
 
@@ -23,33 +21,6 @@ void TForm::DoCreate() {
     if (OnCreate) {
         Dispatch([this] { OnCreate(this); });
     }
-}
-
-bool TForm::Close() {
-    // Asked here, not in Qt's close event: an exception from the question then abandons the
-    // handler that called Close without crossing Qt.
-    if (!CloseQuery()) {
-        return false;
-    }
-    closeAgreed = true;
-    const bool closed = window->close();
-    closeAgreed = false;
-    return closed;
-}
-
-bool TForm::CloseQuery() {
-    // A second request while the question is still open is not asked again.
-    if (closing) {
-        return false;
-    }
-    closing = true;
-    // A failure inside a handler travels on to it; the next request asks again.
-    const auto reopen = qScopeGuard([this] { closing = false; });
-    bool CanClose = true;
-    if (OnCloseQuery && !Dispatch([this, &CanClose] { OnCloseQuery(this, CanClose); })) {
-        CanClose = false;
-    }
-    return CanClose;
 }
 
 void TForm::SetCaption(const std::string& Caption) {
