@@ -1,9 +1,9 @@
 #include "toolkit/Edits.h"
 
 #include "toolkit/Ansi.h"
-#include "toolkit/Colors.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/KeyCharacters.h"
+#include "toolkit/WidgetPalette.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
