@@ -2,7 +2,7 @@
 #include "ui/Zelmou1.h"
 
 int main(int argc, char** argv) {
-    TApplication Application(argc, argv);
+    TApplication application(argc, argv);
     TZelmof1 Zelmof1;
-    return Application.Run(Zelmof1);
+    return application.Run(Zelmof1);
 }

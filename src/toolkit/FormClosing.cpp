@@ -43,11 +43,11 @@ bool TForm::CloseQuery() {
     closing = true;
     // A failure inside a handler travels on to it; the next request asks again.
     const auto reopen = qScopeGuard([this] { closing = false; });
-    bool CanClose = true;
-    if (OnCloseQuery && !Dispatch([this, &CanClose] { OnCloseQuery(this, CanClose); })) {
-        CanClose = false;
+    bool canClose = true;
+    if (OnCloseQuery && !Dispatch([this, &canClose] { OnCloseQuery(this, canClose); })) {
+        canClose = false;
     }
-    return CanClose;
+    return canClose;
 }
 
 namespace {
