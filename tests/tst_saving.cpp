@@ -22,14 +22,14 @@ const QByteArray TwoRecords = "tkf0101a001a\r\ntkf0101a002b\r\n";
 
 // Types text as a keyboard with those characters on its keys would, letters outside ASCII too.
 void TypeText(QWidget* Widget, const QString& Text) {
-    for (const QChar Character : Text)
-        QTest::sendKeyEvent(QTest::Click, Widget, Qt::Key_unknown, QString(Character),
+    for (const QChar character : Text)
+        QTest::sendKeyEvent(QTest::Click, Widget, Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
 }
 
 bool WriteFile(const QString& Path, const QByteArray& Bytes) {
-    QFile File(Path);
-    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.flush();
+    QFile file(Path);
+    return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size() && file.flush();
 }
 
 // What the error box was asked to show.

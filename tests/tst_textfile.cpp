@@ -41,10 +41,10 @@ QByteArray SaveOutcome(const QByteArray& FileName, const QByteArray& Bytes) {
     try {
         SaveTextFile(FileName.toStdString(), Bytes.toStdString());
         return "saved";
-    } catch (const EFCreateError& Error) {
-        return "EFCreateError: " + QByteArray::fromStdString(Error.Message());
-    } catch (const EWriteError& Error) {
-        return "EWriteError: " + QByteArray::fromStdString(Error.Message());
+    } catch (const EFCreateError& error) {
+        return "EFCreateError: " + QByteArray::fromStdString(error.Message());
+    } catch (const EWriteError& error) {
+        return "EWriteError: " + QByteArray::fromStdString(error.Message());
     }
 }
 
@@ -59,21 +59,21 @@ const QByteArray TwoRecords = "tkf0101a001a\r\ntkf0101a002b\r\n";
 // Permissions as the octal mode chmod takes, leaving out the bits Qt works out for the current
 // user.
 QFileDevice::Permissions PermissionsOf(int Mode) {
-    const int Owner = (Mode >> 6) & 07;
-    const int Group = (Mode >> 3) & 07;
-    const int Other = Mode & 07;
-    return QFileDevice::Permissions::fromInt(Owner << 12 | Group << 4 | Other);
+    const int owner = (Mode >> 6) & 07;
+    const int group = (Mode >> 3) & 07;
+    const int other = Mode & 07;
+    return QFileDevice::Permissions::fromInt(owner << 12 | group << 4 | other);
 }
 
 int ModeOf(const QFileInfo& Entry) {
-    const int Permissions = Entry.permissions().toInt();
-    return ((Permissions >> 12) & 07) << 6 | ((Permissions >> 4) & 07) << 3 | (Permissions & 07);
+    const int permissions = Entry.permissions().toInt();
+    return ((permissions >> 12) & 07) << 6 | ((permissions >> 4) & 07) << 3 | (permissions & 07);
 }
 
 bool WriteFile(const QString& Path, const QByteArray& Bytes, int Mode = 0644) {
-    QFile File(Path);
-    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.flush() &&
-           File.setPermissions(PermissionsOf(Mode));
+    QFile file(Path);
+    return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size() && file.flush() &&
+           file.setPermissions(PermissionsOf(Mode));
 }
 
 QStringList EntriesOf(const QString& Folder) {
@@ -86,31 +86,31 @@ QStringList EntriesOf(const QString& Folder) {
 QString Describe(const QFileInfo& Entry) {
     if (Entry.isSymLink())
         return "link to " + Entry.symLinkTarget();
-    const QString Mode = ", mode " + QString::number(ModeOf(Entry), 8);
+    const QString mode = ", mode " + QString::number(ModeOf(Entry), 8);
     if (Entry.isDir())
-        return "folder" + Mode;
+        return "folder" + mode;
     if (!Entry.isFile())
-        return "neither file nor folder" + Mode;
-    const QByteArray Bytes = ReadFile(Entry.filePath());
+        return "neither file nor folder" + mode;
+    const QByteArray bytes = ReadFile(Entry.filePath());
     return QString("file of %1 bytes, sha1 %2")
-               .arg(Bytes.size())
-               .arg(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha1).toHex()) +
-           Mode;
+               .arg(bytes.size())
+               .arg(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) +
+           mode;
 }
 
 // Everything under the folder, one line per entry: equal snapshots mean a save left the folder
 // exactly as it was, earlier file and all, with no temporary file behind.
 QStringList Snapshot(const QString& Folder) {
-    QStringList Lines;
-    QDirIterator Entries(Folder,
+    QStringList lines;
+    QDirIterator entries(Folder,
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
-    while (Entries.hasNext()) {
-        const QFileInfo Entry(Entries.next());
-        Lines << QDir(Folder).relativeFilePath(Entry.filePath()) + ": " + Describe(Entry);
+    while (entries.hasNext()) {
+        const QFileInfo entry(entries.next());
+        lines << QDir(Folder).relativeFilePath(entry.filePath()) + ": " + Describe(entry);
     }
-    Lines.sort();
-    return Lines;
+    lines.sort();
+    return lines;
 }
 
 #ifdef Q_OS_UNIX
@@ -120,19 +120,19 @@ bool MakeFifo(const QString& Path) {
 
 // A socket's file stays in the folder after the socket is closed.
 bool MakeSocketFile(const QString& Path) {
-    const QByteArray NativePath = QFile::encodeName(Path);
-    sockaddr_un Address{};
-    if (static_cast<std::size_t>(NativePath.size()) >= sizeof Address.sun_path)
+    const QByteArray nativePath = QFile::encodeName(Path);
+    sockaddr_un address{};
+    if (static_cast<std::size_t>(nativePath.size()) >= sizeof address.sun_path)
         return false;
-    Address.sun_family = AF_UNIX;
-    std::memcpy(Address.sun_path, NativePath.constData(), NativePath.size());
-    const int Socket = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (Socket < 0)
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, nativePath.constData(), nativePath.size());
+    const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (descriptor < 0)
         return false;
-    const bool Bound =
-        bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
-    close(Socket);
-    return Bound;
+    const bool bound =
+        bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(descriptor);
+    return bound;
 }
 #endif
 
@@ -194,28 +194,28 @@ private slots:
 void TstTextFile::writesBytesAsGiven_data() {
     QTest::addColumn<QByteArray>("bytes");
 
-    QByteArray EveryByteValue;
-    for (int Value = 0; Value < 256; ++Value)
-        EveryByteValue.append(static_cast<char>(Value));
+    QByteArray everyByteValue;
+    for (int value = 0; value < 256; ++value)
+        everyByteValue.append(static_cast<char>(value));
 
     QTest::newRow("two records") << TwoRecords;
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("no final line break") << QByteArray("tkf0101a001a\r\ntkf0101a002b");
     QTest::newRow("Windows-1252 e acute") << QByteArray("caf\xE9\r\n");
-    QTest::newRow("every byte value, zero included") << EveryByteValue;
+    QTest::newRow("every byte value, zero included") << everyByteValue;
     QTest::newRow("larger than a write buffer") << TwoRecords.repeated(5000);
 }
 
 void TstTextFile::writesBytesAsGiven() {
     QFETCH(QByteArray, bytes);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath("history.txt");
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), bytes), QByteArray("saved"));
+    QCOMPARE(SaveOutcome(target.toUtf8(), bytes), QByteArray("saved"));
 
-    QCOMPARE(ReadFile(Target), bytes);
-    QCOMPARE(EntriesOf(Temp.path()), QStringList{"history.txt"});
+    QCOMPARE(ReadFile(target), bytes);
+    QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
 }
 
 void TstTextFile::replacesEarlierFileKeepingPermissions_data() {
@@ -223,30 +223,30 @@ void TstTextFile::replacesEarlierFileKeepingPermissions_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QByteArray>("bytes");
 
-    const QByteArray OneRecord = "tkf0101a009c\r\n";
-    QTest::newRow("longer earlier file") << TwoRecords.repeated(3) << 0644 << OneRecord;
-    QTest::newRow("shorter earlier file") << OneRecord << 0644 << TwoRecords;
+    const QByteArray oneRecord = "tkf0101a009c\r\n";
+    QTest::newRow("longer earlier file") << TwoRecords.repeated(3) << 0644 << oneRecord;
+    QTest::newRow("shorter earlier file") << oneRecord << 0644 << TwoRecords;
     QTest::newRow("nothing over records") << TwoRecords << 0644 << QByteArray();
-    QTest::newRow("owner only") << TwoRecords << 0600 << OneRecord;
-    QTest::newRow("group may read") << TwoRecords << 0640 << OneRecord;
-    QTest::newRow("executable") << TwoRecords << 0755 << OneRecord;
-    QTest::newRow("all may write") << TwoRecords << 0666 << OneRecord;
+    QTest::newRow("owner only") << TwoRecords << 0600 << oneRecord;
+    QTest::newRow("group may read") << TwoRecords << 0640 << oneRecord;
+    QTest::newRow("executable") << TwoRecords << 0755 << oneRecord;
+    QTest::newRow("all may write") << TwoRecords << 0666 << oneRecord;
 }
 
 void TstTextFile::replacesEarlierFileKeepingPermissions() {
     QFETCH(QByteArray, earlier);
     QFETCH(int, mode);
     QFETCH(QByteArray, bytes);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath("history.txt");
-    QVERIFY(WriteFile(Target, earlier, mode));
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
+    QVERIFY(WriteFile(target, earlier, mode));
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), bytes), QByteArray("saved"));
+    QCOMPARE(SaveOutcome(target.toUtf8(), bytes), QByteArray("saved"));
 
-    QCOMPARE(ReadFile(Target), bytes);
-    QCOMPARE(QString::number(ModeOf(QFileInfo(Target)), 8), QString::number(mode, 8));
-    QCOMPARE(EntriesOf(Temp.path()), QStringList{"history.txt"});
+    QCOMPARE(ReadFile(target), bytes);
+    QCOMPARE(QString::number(ModeOf(QFileInfo(target)), 8), QString::number(mode, 8));
+    QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
 }
 
 void TstTextFile::replacesTargetOfSymbolicLink_data() {
@@ -267,28 +267,28 @@ void TstTextFile::replacesTargetOfSymbolicLink() {
 #ifdef Q_OS_UNIX
     QFETCH(QStringList, links);
     QFETCH(bool, earlierFile);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Desk = Temp.filePath("desk");
-    const QString Store = Temp.filePath("store");
-    QVERIFY(QDir().mkdir(Desk));
-    QVERIFY(QDir().mkdir(Store));
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString desk = temp.filePath("desk");
+    const QString store = temp.filePath("store");
+    QVERIFY(QDir().mkdir(desk));
+    QVERIFY(QDir().mkdir(store));
     if (earlierFile)
-        QVERIFY(WriteFile(Store + "/history.txt", "tkf0101a001a\r\n", 0640));
-    for (const QString& Link : links) {
-        const QString Name = Link.section('=', 0, 0);
-        const QString LinkTarget = Link.section('=', 1).replace("<store>", Store);
-        QVERIFY(QFile::link(LinkTarget, Desk + "/" + Name));
+        QVERIFY(WriteFile(store + "/history.txt", "tkf0101a001a\r\n", 0640));
+    for (const QString& link : links) {
+        const QString name = link.section('=', 0, 0);
+        const QString linkTarget = link.section('=', 1).replace("<store>", store);
+        QVERIFY(QFile::link(linkTarget, desk + "/" + name));
     }
-    const QStringList DeskBefore = Snapshot(Desk);
+    const QStringList deskBefore = Snapshot(desk);
 
-    QCOMPARE(SaveOutcome((Desk + "/history.txt").toUtf8(), TwoRecords), QByteArray("saved"));
+    QCOMPARE(SaveOutcome((desk + "/history.txt").toUtf8(), TwoRecords), QByteArray("saved"));
 
-    QCOMPARE(ReadFile(Store + "/history.txt"), TwoRecords);
+    QCOMPARE(ReadFile(store + "/history.txt"), TwoRecords);
     if (earlierFile)
-        QCOMPARE(QString::number(ModeOf(QFileInfo(Store + "/history.txt")), 8), QString("640"));
-    QCOMPARE(EntriesOf(Store), QStringList{"history.txt"});
-    QCOMPARE(Snapshot(Desk), DeskBefore);
+        QCOMPARE(QString::number(ModeOf(QFileInfo(store + "/history.txt")), 8), QString("640"));
+    QCOMPARE(EntriesOf(store), QStringList{"history.txt"});
+    QCOMPARE(Snapshot(desk), deskBefore);
 #else
     QSKIP("Symbolic links are tried on Unix only.");
 #endif
@@ -307,36 +307,36 @@ void TstTextFile::savesUnderAwkwardPath_data() {
     QTest::newRow("in a folder with blanks and non-ASCII")
         << QString::fromUtf8("Année 2024 (été)/history.txt");
 
-    QString Nested;
-    while (Nested.size() <= 259)
-        Nested += QString("folder number %1 with a long name/").arg(Nested.size());
-    QTest::newRow("longer than 259 characters") << Nested + "history.txt";
-    while (Nested.size() <= 1500)
-        Nested += QString("folder number %1 with a long name/").arg(Nested.size());
-    QTest::newRow("longer than 1500 characters") << Nested + "history.txt";
+    QString nested;
+    while (nested.size() <= 259)
+        nested += QString("folder number %1 with a long name/").arg(nested.size());
+    QTest::newRow("longer than 259 characters") << nested + "history.txt";
+    while (nested.size() <= 1500)
+        nested += QString("folder number %1 with a long name/").arg(nested.size());
+    QTest::newRow("longer than 1500 characters") << nested + "history.txt";
 }
 
 void TstTextFile::savesUnderAwkwardPath() {
     QFETCH(QString, path);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath(path);
-    const QString Folder = QFileInfo(Target).path();
-    QVERIFY(QDir().mkpath(Folder));
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath(path);
+    const QString folder = QFileInfo(target).path();
+    QVERIFY(QDir().mkpath(folder));
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), TwoRecords), QByteArray("saved"));
+    QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
 
-    QCOMPARE(EntriesOf(Folder), QStringList{QFileInfo(Target).fileName()});
-    QCOMPARE(ReadFile(Target), TwoRecords);
+    QCOMPARE(EntriesOf(folder), QStringList{QFileInfo(target).fileName()});
+    QCOMPARE(ReadFile(target), TwoRecords);
 }
 
 void TstTextFile::refusesToCreate_data() {
     QTest::addColumn<Arrange>("arrange");
 
-    const auto Nothing = [](const QString& Folder) {
+    const auto nothing = [](const QString& Folder) {
         return Arrangement{Folder + "/missing/history.txt", {}};
     };
-    QTest::newRow("missing folder") << Arrange(Nothing);
+    QTest::newRow("missing folder") << Arrange(nothing);
     QTest::newRow("path kept as typed") << Arrange([](const QString& Folder) {
         WriteFile(Folder + "/history.txt", TwoRecords);
         return Arrangement{Folder + "/./missing//../history.txt", {}};
@@ -386,20 +386,20 @@ void TstTextFile::refusesToCreate_data() {
         return Arrangement{Folder + "/history.txt", {}};
     });
     QTest::newRow("FIFO") << Arrange([](const QString& Folder) {
-        const QString Target = Folder + "/history.txt";
-        return Arrangement{Target, MakeFifo(Target) ? QString() : "mkfifo failed here"};
+        const QString target = Folder + "/history.txt";
+        return Arrangement{target, MakeFifo(target) ? QString() : "mkfifo failed here"};
     });
     QTest::newRow("socket") << Arrange([](const QString& Folder) {
-        const QString Target = Folder + "/history.txt";
-        return Arrangement{Target, MakeSocketFile(Target)
+        const QString target = Folder + "/history.txt";
+        return Arrangement{target, MakeSocketFile(target)
                                        ? QString()
                                        : "a socket could not be bound here (path too long?)"};
     });
 #endif
 #ifdef Q_OS_LINUX
     QTest::newRow("device") << Arrange([](const QString& Folder) {
-        const QString Target = Folder + "/history.txt";
-        return Arrangement{Target, MakeNullDevice(Target)
+        const QString target = Folder + "/history.txt";
+        return Arrangement{target, MakeNullDevice(target)
                                        ? QString()
                                        : "making a device node needs root with CAP_MKNOD"};
     });
@@ -408,17 +408,17 @@ void TstTextFile::refusesToCreate_data() {
 
 void TstTextFile::refusesToCreate() {
     QFETCH(Arrange, arrange);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const Arrangement Case = arrange(Temp.path());
-    if (!Case.Unavailable.isEmpty())
-        QSKIP(qPrintable("Cannot set this case up: " + Case.Unavailable));
-    const QStringList Before = Snapshot(Temp.path());
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const Arrangement arranged = arrange(temp.path());
+    if (!arranged.Unavailable.isEmpty())
+        QSKIP(qPrintable("Cannot set this case up: " + arranged.Unavailable));
+    const QStringList before = Snapshot(temp.path());
 
-    QCOMPARE(SaveOutcome(Case.Target.toUtf8(), TwoRecords.repeated(2)),
-             CreateErrorFor(Case.Target));
+    QCOMPARE(SaveOutcome(arranged.Target.toUtf8(), TwoRecords.repeated(2)),
+             CreateErrorFor(arranged.Target));
 
-    QCOMPARE(Snapshot(Temp.path()), Before);
+    QCOMPARE(Snapshot(temp.path()), before);
 }
 
 void TstTextFile::refusesFolderWithoutWritePermission_data() {
@@ -432,41 +432,41 @@ void TstTextFile::refusesFolderWithoutWritePermission_data() {
 void TstTextFile::refusesFolderWithoutWritePermission() {
 #ifdef Q_OS_UNIX
     QFETCH(bool, earlierFile);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Locked = Temp.filePath("locked");
-    const QString Target = Locked + "/history.txt";
-    QVERIFY(QDir().mkdir(Locked));
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString locked = temp.filePath("locked");
+    const QString target = locked + "/history.txt";
+    QVERIFY(QDir().mkdir(locked));
     if (earlierFile)
-        QVERIFY(WriteFile(Target, TwoRecords, 0666));
-    const WriteProtectedFolder Protection(Locked);
-    const QStringList Before = Snapshot(Temp.path());
+        QVERIFY(WriteFile(target, TwoRecords, 0666));
+    const WriteProtectedFolder protection(locked);
+    const QStringList before = Snapshot(temp.path());
 
-    QByteArray Outcome;
+    QByteArray outcome;
     if (!RunsAsRoot()) {
-        Outcome = SaveOutcome(Target.toUtf8(), TwoRecords.repeated(2));
+        outcome = SaveOutcome(target.toUtf8(), TwoRecords.repeated(2));
     } else {
         // Root writes into any folder, so an unprivileged user runs the save: this program, copied
         // where that user can reach it.
-        const QString Setpriv = QStandardPaths::findExecutable("setpriv");
-        if (Setpriv.isEmpty())
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
             QSKIP("setpriv (util-linux) is needed to try this as an unprivileged user under root.");
-        const QString Helper = Temp.filePath("helper");
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), Helper));
-        QVERIFY(QFile::setPermissions(Helper, PermissionsOf(0755)));
-        QVERIFY(QFile::setPermissions(Temp.path(), PermissionsOf(0755)));
-        QProcess Child;
-        Child.start(Setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", Helper,
-                              SaveSwitch, Target, QString::fromLatin1(TwoRecords.repeated(2))});
-        QVERIFY2(Child.waitForFinished(), qPrintable(Child.errorString()));
-        QVERIFY2(Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0,
-                 Child.readAllStandardError().constData());
-        Outcome = Child.readAllStandardOutput();
-        QVERIFY(QFile::remove(Helper));
+        const QString helper = temp.filePath("helper");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), helper));
+        QVERIFY(QFile::setPermissions(helper, PermissionsOf(0755)));
+        QVERIFY(QFile::setPermissions(temp.path(), PermissionsOf(0755)));
+        QProcess child;
+        child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", helper,
+                              SaveSwitch, target, QString::fromLatin1(TwoRecords.repeated(2))});
+        QVERIFY2(child.waitForFinished(), qPrintable(child.errorString()));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().constData());
+        outcome = child.readAllStandardOutput();
+        QVERIFY(QFile::remove(helper));
     }
 
-    QCOMPARE(Outcome, CreateErrorFor(Target));
-    QCOMPARE(Snapshot(Temp.path()), Before);
+    QCOMPARE(outcome, CreateErrorFor(target));
+    QCOMPARE(Snapshot(temp.path()), before);
 #else
     QSKIP("A folder without write permission is made with Unix permissions.");
 #endif
@@ -478,10 +478,10 @@ void TstTextFile::fullDiskLeavesEarlierFile_data() {
     QTest::addColumn<bool>("earlierFile");
 
     // One large write is cut short; a small one fails only when the buffer is flushed.
-    const QByteArray MoreThanFits = TwoRecords.repeated(40000);
-    QTest::newRow("one write larger than the disk") << MoreThanFits << false << true;
+    const QByteArray moreThanFits = TwoRecords.repeated(40000);
+    QTest::newRow("one write larger than the disk") << moreThanFits << false << true;
     QTest::newRow("disk already full") << TwoRecords << true << true;
-    QTest::newRow("no earlier file") << MoreThanFits << false << false;
+    QTest::newRow("no earlier file") << moreThanFits << false << false;
 }
 
 void TstTextFile::fullDiskLeavesEarlierFile() {
@@ -492,25 +492,25 @@ void TstTextFile::fullDiskLeavesEarlierFile() {
     if (!RunsAsRoot())
         QSKIP(
             "Mounting a small tmpfs as a full disk needs root; run the tests as root, as CI does.");
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Disk = Temp.filePath("disk");
-    QVERIFY(QDir().mkdir(Disk));
-    const SmallDisk Mount(Disk);
-    if (!Mount.IsMounted())
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString disk = temp.filePath("disk");
+    QVERIFY(QDir().mkdir(disk));
+    const SmallDisk mount(disk);
+    if (!mount.IsMounted())
         QSKIP("mount -t tmpfs failed (no CAP_SYS_ADMIN here?), so no full disk can be made.");
-    const QString Target = Disk + "/history.txt";
+    const QString target = disk + "/history.txt";
     if (earlierFile)
-        QVERIFY(WriteFile(Target, "tkf0101a001a\r\n", 0640));
+        QVERIFY(WriteFile(target, "tkf0101a001a\r\n", 0640));
     if (fillFirst) {
-        Mount.FillUp();
-        QCOMPARE(QStorageInfo(Disk).bytesAvailable(), 0);
+        mount.FillUp();
+        QCOMPARE(QStorageInfo(disk).bytesAvailable(), 0);
     }
-    const QStringList Before = Snapshot(Disk);
+    const QStringList before = Snapshot(disk);
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), bytes), WriteErrorOutcome);
+    QCOMPARE(SaveOutcome(target.toUtf8(), bytes), WriteErrorOutcome);
 
-    QCOMPARE(Snapshot(Disk), Before);
+    QCOMPARE(Snapshot(disk), before);
 #else
     QSKIP("A small full disk is made with a Linux tmpfs mount.");
 #endif
@@ -518,13 +518,13 @@ void TstTextFile::fullDiskLeavesEarlierFile() {
 
 int main(int argc, char* argv[]) {
     if (argc == 4 && std::strcmp(argv[1], SaveSwitch) == 0) {
-        const QByteArray Outcome = SaveOutcome(argv[2], argv[3]);
-        std::fwrite(Outcome.constData(), 1, static_cast<std::size_t>(Outcome.size()), stdout);
+        const QByteArray outcome = SaveOutcome(argv[2], argv[3]);
+        std::fwrite(outcome.constData(), 1, static_cast<std::size_t>(outcome.size()), stdout);
         return 0;
     }
-    QCoreApplication Application(argc, argv);
-    TstTextFile Test;
-    return QTest::qExec(&Test, argc, argv);
+    QCoreApplication application(argc, argv);
+    TstTextFile test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_textfile.moc"
