@@ -132,10 +132,10 @@ std::optional<StartUpTimes> MeasureStartUp(const QString& ZelmoProgram,
     environment.remove(QStringLiteral("XAUTHORITY"));
 
     // The first start of each fills the system's caches; it is not counted.
-    constexpr int WarmUpRuns = 2;
+    constexpr int warmUpRuns = 2;
     std::vector<double> zelmo;
     std::vector<double> baseline;
-    for (int run = 0; run < WarmUpRuns + Runs; ++run) {
+    for (int run = 0; run < warmUpRuns + Runs; ++run) {
         const auto zelmoTime = TimeToMappedWindow(x.get(), environment, ZelmoProgram, "Zelmof1");
         const auto baselineTime =
             TimeToMappedWindow(x.get(), environment, BaselineProgram, "BareLineEdit");
@@ -143,7 +143,7 @@ std::optional<StartUpTimes> MeasureStartUp(const QString& ZelmoProgram,
             Reason = QStringLiteral("a window was never mapped");
             return std::nullopt;
         }
-        if (run >= WarmUpRuns) {
+        if (run >= warmUpRuns) {
             zelmo.push_back(*zelmoTime);
             baseline.push_back(*baselineTime);
         }

@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     if (const auto answered = AnswerCommandLine(argc, argv, std::cout, std::cerr)) {
         return *answered;
     }
-    TApplication Application(argc, argv);
+    TApplication application(argc, argv);
     TZelmof1 Zelmof1;
-    return Application.Run(Zelmof1);
+    return application.Run(Zelmof1);
 }

@@ -44,35 +44,35 @@ private slots:
 void TstAnsi::everyByteRoundTrips_data() {
     QTest::addColumn<int>("byte");
 
-    for (int Byte = 0; Byte <= 0xFF; ++Byte) {
-        QTest::addRow("0x%02X", Byte) << Byte;
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        QTest::addRow("0x%02X", byte) << byte;
     }
 }
 
 void TstAnsi::everyByteRoundTrips() {
     QFETCH(int, byte);
 
-    const QString Character = FromAnsi(OneByte(byte));
-    QCOMPARE(Character.size(), 1);
-    QVERIFY(FitsAnsi(Character));
-    QCOMPARE(ToAnsi(Character), OneByte(byte));
-    QCOMPARE(AnsiOnly(Character), Character);
+    const QString character = FromAnsi(OneByte(byte));
+    QCOMPARE(character.size(), 1);
+    QVERIFY(FitsAnsi(character));
+    QCOMPARE(ToAnsi(character), OneByte(byte));
+    QCOMPARE(AnsiOnly(character), character);
     if (byte < 0x80 || byte > 0x9F || IsUnassignedByte(byte)) {
-        QCOMPARE(Character.front().unicode(), byte);
+        QCOMPARE(character.front().unicode(), byte);
     }
 }
 
 void TstAnsi::allBytesRoundTripInOneText() {
-    std::string AllBytes;
-    for (int Byte = 0; Byte <= 0xFF; ++Byte) {
-        AllBytes += OneByte(Byte);
+    std::string allBytes;
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        allBytes += OneByte(byte);
     }
 
-    const QString Text = FromAnsi(AllBytes);
-    QCOMPARE(Text.size(), 256);
-    QVERIFY(FitsAnsi(Text));
-    QCOMPARE(ToAnsi(Text), AllBytes);
-    QCOMPARE(AnsiOnly(Text), Text);
+    const QString text = FromAnsi(allBytes);
+    QCOMPARE(text.size(), 256);
+    QVERIFY(FitsAnsi(text));
+    QCOMPARE(ToAnsi(text), allBytes);
+    QCOMPARE(AnsiOnly(text), text);
 }
 
 void TstAnsi::c1RangeBytes_data() {
@@ -117,18 +117,18 @@ void TstAnsi::c1RangeBytes() {
     QFETCH(int, byte);
     QFETCH(int, character);
 
-    const QString Text(QChar(static_cast<char16_t>(character)));
-    QCOMPARE(FromAnsi(OneByte(byte)), Text);
-    QCOMPARE(ToAnsi(Text), OneByte(byte));
-    QVERIFY(FitsAnsi(Text));
+    const QString text(QChar(static_cast<char16_t>(character)));
+    QCOMPARE(FromAnsi(OneByte(byte)), text);
+    QCOMPARE(ToAnsi(text), OneByte(byte));
+    QVERIFY(FitsAnsi(text));
 }
 
 void TstAnsi::c1ControlsWithoutAByteDoNotFit_data() {
     QTest::addColumn<int>("character");
 
-    for (int Character = 0x80; Character <= 0x9F; ++Character) {
-        if (!IsUnassignedByte(Character)) {
-            QTest::addRow("U+%04X", Character) << Character;
+    for (int character = 0x80; character <= 0x9F; ++character) {
+        if (!IsUnassignedByte(character)) {
+            QTest::addRow("U+%04X", character) << character;
         }
     }
 }
@@ -136,10 +136,10 @@ void TstAnsi::c1ControlsWithoutAByteDoNotFit_data() {
 void TstAnsi::c1ControlsWithoutAByteDoNotFit() {
     QFETCH(int, character);
 
-    const QString Text(QChar(static_cast<char16_t>(character)));
-    QVERIFY(!FitsAnsi(Text));
-    QCOMPARE(ToAnsi(Text), "?");
-    QCOMPARE(AnsiOnly(Text), "?");
+    const QString text(QChar(static_cast<char16_t>(character)));
+    QVERIFY(!FitsAnsi(text));
+    QCOMPARE(ToAnsi(text), "?");
+    QCOMPARE(AnsiOnly(text), "?");
 }
 
 void TstAnsi::convertsText_data() {

@@ -13,9 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
-
-class BadInputTest : public QObject {
+class TstBadInput : public QObject {
     Q_OBJECT
 
 private slots:
@@ -32,28 +30,27 @@ private:
     QPlainTextEdit* History() const { return static_cast<QPlainTextEdit*>(WidgetOf(*form->Memo1)); }
     void Grade(char Key) { QTest::keyClick(LineEdit(form->Edit6), Key); }
 
-    std::unique_ptr<TZelmof1> form;
+    MainWindowFixture form;
     QTemporaryDir folder;
 };
 
-void BadInputTest::init() {
-    form = std::make_unique<TZelmof1>();
-    QVERIFY(ShowActive(*form));
+void TstBadInput::init() {
+    form.Start();
+    QVERIFY(form.Show());
 }
 
-void BadInputTest::cleanup() {
-    ModalAnswers() = {};
-    form.reset();
+void TstBadInput::cleanup() {
+    form.Finish();
 }
 
-void BadInputTest::hugePasteIntoEveryBox_data() {
+void TstBadInput::hugePasteIntoEveryBox_data() {
     QTest::addColumn<QString>("box");
     QTest::newRow("code field") << "Edit1";
     QTest::newRow("grade field") << "Edit6";
     QTest::newRow("history list") << "Memo1";
 }
 
-void BadInputTest::hugePasteIntoEveryBox() {
+void TstBadInput::hugePasteIntoEveryBox() {
     QFETCH(QString, box);
     const QString megabyte(1 << 20, QLatin1Char('x'));
     Grade('a');
@@ -83,7 +80,7 @@ void BadInputTest::hugePasteIntoEveryBox() {
             form->Memo1->Lines->Text().ends_with("tkf0101a002b\r\n"));
 }
 
-void BadInputTest::oddCharactersPasted_data() {
+void TstBadInput::oddCharactersPasted_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QByteArray>("held");
     QTest::newRow("control characters")
@@ -93,7 +90,7 @@ void BadInputTest::oddCharactersPasted_data() {
     QTest::newRow("euro sign") << QStringLiteral("\u20ac") << QByteArray("\x80");
 }
 
-void BadInputTest::oddCharactersPasted() {
+void TstBadInput::oddCharactersPasted() {
     QFETCH(QString, pasted);
     QFETCH(QByteArray, held);
     QApplication::clipboard()->setText(pasted);
@@ -108,7 +105,7 @@ void BadInputTest::oddCharactersPasted() {
     QCOMPARE(QByteArray::fromStdString(form->Memo1->Lines->Text()), held);
 }
 
-void BadInputTest::longHistorySavedWhole() {
+void TstBadInput::longHistorySavedWhole() {
     QByteArray expected;
     for (int record = 0; record < 100000; ++record) {
         if (record % 998 == 0) {
@@ -130,5 +127,5 @@ void BadInputTest::longHistorySavedWhole() {
     QVERIFY(!form->buSave->Enabled());
 }
 
-QTEST_MAIN(BadInputTest)
+QTEST_MAIN(TstBadInput)
 #include "tst_badinput.moc"

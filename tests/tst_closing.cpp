@@ -38,68 +38,6 @@ enum class CloseWay { FormClose, WindowClose, QuitClick, AltQ };
 // What the user does in the save dialog that the answer Yes opens.
 enum class SaveChoice { Confirm, Cancel, Fail };
 
-// The main window, shown and active, with the modal boxes answered by the test.
-class OpenForm : public ShownMainWindow {
-public:
-    explicit OpenForm(const QString& Folder)
-        : SavePath(Folder + "/history.txt")
-        , FailingPath(Folder) {
-        ModalAnswers().Confirm = [this](const std::string& Message) {
-            Messages.push_back(Message);
-            return Answer;
-        };
-        ModalAnswers().SaveDialog = [this](const std::string&) -> std::optional<std::string> {
-            ++SaveDialogs;
-            switch (Choice) {
-            case SaveChoice::Confirm:
-                return SavePath.toStdString();
-            case SaveChoice::Fail:
-                return FailingPath.toStdString();
-            case SaveChoice::Cancel:
-                break;
-            }
-            return std::nullopt;
-        };
-        ModalAnswers().ErrorBox = [this](const std::string& Title, const std::string& Text) {
-            ErrorBoxes.push_back(QString::fromStdString(Title + ": " + Text));
-        };
-        Show();
-    }
-
-    void SaveNow() {
-        QTest::mouseClick(WidgetOf(*Form.buSave), Qt::LeftButton);
-        QTest::mouseClick(WidgetOf(*Form.Edit6), Qt::LeftButton);
-    }
-    void RemoveLast() {
-        QTest::mouseClick(WidgetOf(*Form.buRemove), Qt::LeftButton);
-        QTest::mouseClick(WidgetOf(*Form.Edit6), Qt::LeftButton);
-    }
-    void Close(CloseWay Way) {
-        switch (Way) {
-        case CloseWay::FormClose:
-            Form.Close();
-            break;
-        case CloseWay::WindowClose:
-            Window->close();
-            break;
-        case CloseWay::QuitClick:
-            QTest::mouseClick(WidgetOf(*Form.buQuit), Qt::LeftButton);
-            break;
-        case CloseWay::AltQ:
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
-            break;
-        }
-    }
-
-    QString SavePath;
-    QString FailingPath;
-    TModalResult Answer = mrCancel;
-    SaveChoice Choice = SaveChoice::Cancel;
-    std::vector<std::string> Messages;
-    int SaveDialogs = 0;
-    QStringList ErrorBoxes;
-};
-
 // A confirmation box shown without a modal loop of its own, so that the test can press its keys.
 class ShownConfirmBox {
 public:
@@ -123,10 +61,13 @@ Q_DECLARE_METATYPE(CloseWay)
 Q_DECLARE_METATYPE(SaveChoice)
 Q_DECLARE_METATYPE(TModalResult)
 
-class TestClosing : public QObject {
+class TstClosing : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void closing_data();
     void closing();
     void realQuestionRestoresTheFocus();
@@ -145,10 +86,85 @@ private slots:
     void sessionEnd();
 
 private:
-    QTemporaryDir folder;
+    void SaveNow();
+    void RemoveLast();
+    void Close(CloseWay Way);
+
+    // The window is shown by the tests that need it; its boxes answer as confirmAnswer and
+    // saveChoice say.
+    MainWindowFixture form;
+    // A folder of each test function's own, so that no saved file carries over.
+    std::optional<QTemporaryDir> files;
+    QString savePath;
+    QString failingPath;
+    TModalResult confirmAnswer = mrCancel;
+    SaveChoice saveChoice = SaveChoice::Cancel;
+    std::vector<std::string> questions;
+    QStringList shownErrorBoxes;
 };
 
-void TestClosing::closing_data() {
+void TstClosing::init() {
+    files.emplace();
+    savePath = files->filePath("history.txt");
+    failingPath = files->path();
+    confirmAnswer = mrCancel;
+    saveChoice = SaveChoice::Cancel;
+    questions.clear();
+    shownErrorBoxes.clear();
+    form.Start();
+    ModalAnswers().Confirm = [this](const std::string& Message) {
+        questions.push_back(Message);
+        return confirmAnswer;
+    };
+    ModalAnswers().SaveDialog = [this](const std::string&) -> std::optional<std::string> {
+        switch (saveChoice) {
+        case SaveChoice::Confirm:
+            return savePath.toStdString();
+        case SaveChoice::Fail:
+            return failingPath.toStdString();
+        case SaveChoice::Cancel:
+            break;
+        }
+        return std::nullopt;
+    };
+    ModalAnswers().ErrorBox = [this](const std::string& Title, const std::string& Text) {
+        shownErrorBoxes.push_back(QString::fromStdString(Title + ": " + Text));
+    };
+}
+
+void TstClosing::cleanup() {
+    form.Finish();
+    files.reset();
+}
+
+void TstClosing::SaveNow() {
+    QTest::mouseClick(WidgetOf(*form->buSave), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*form->Edit6), Qt::LeftButton);
+}
+
+void TstClosing::RemoveLast() {
+    QTest::mouseClick(WidgetOf(*form->buRemove), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*form->Edit6), Qt::LeftButton);
+}
+
+void TstClosing::Close(CloseWay Way) {
+    switch (Way) {
+    case CloseWay::FormClose:
+        form->Close();
+        break;
+    case CloseWay::WindowClose:
+        form.Window()->close();
+        break;
+    case CloseWay::QuitClick:
+        QTest::mouseClick(WidgetOf(*form->buQuit), Qt::LeftButton);
+        break;
+    case CloseWay::AltQ:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+        break;
+    }
+}
+
+void TstClosing::closing_data() {
     QTest::addColumn<CloseWay>("way");
     QTest::addColumn<QString>("grades");
     QTest::addColumn<bool>("saveFirst");
@@ -191,7 +207,7 @@ void TestClosing::closing_data() {
     }
 }
 
-void TestClosing::closing() {
+void TstClosing::closing() {
     QFETCH(CloseWay, way);
     QFETCH(QString, grades);
     QFETCH(bool, saveFirst);
@@ -203,52 +219,48 @@ void TestClosing::closing() {
     QFETCH(QByteArray, saved);
     QFETCH(int, errorBoxes);
 
-    const QTemporaryDir files;
-    OpenForm open(files.path());
-    QVERIFY(open.Ready);
-    open.TypeGrades(grades);
+    QVERIFY(form.Show());
+    form.TypeGrades(grades);
     if (saveFirst) {
-        open.Choice = SaveChoice::Confirm;
-        open.SaveNow();
-        QVERIFY(QFile::remove(open.SavePath));
+        saveChoice = SaveChoice::Confirm;
+        SaveNow();
+        QVERIFY(QFile::remove(savePath));
     }
     if (removeLast)
-        open.RemoveLast();
-    const bool unsaved = open.Form.buSave->Enabled();
-    const QByteArray history = open.History();
+        RemoveLast();
+    const bool unsaved = form->buSave->Enabled();
+    const QByteArray history = form.History();
 
-    open.Answer = answer;
-    open.Choice = choice;
-    open.Close(way);
+    confirmAnswer = answer;
+    saveChoice = choice;
+    Close(way);
 
-    QCOMPARE(open.Messages,
-             asked ? std::vector<std::string>{Question} : std::vector<std::string>{});
-    QCOMPARE(open.Window->isVisible(), !closed);
-    QCOMPARE(open.History(), history);
-    QCOMPARE(open.Form.buSave->Enabled(), unsaved && saved.isNull());
+    QCOMPARE(questions, asked ? std::vector<std::string>{Question} : std::vector<std::string>{});
+    QCOMPARE(form.Window()->isVisible(), !closed);
+    QCOMPARE(form.History(), history);
+    QCOMPARE(form->buSave->Enabled(), unsaved && saved.isNull());
     if (saved.isNull())
-        QVERIFY(!QFile::exists(open.SavePath));
+        QVERIFY(!QFile::exists(savePath));
     else
-        QCOMPARE(ReadFile(open.SavePath), saved);
-    QCOMPARE(open.ErrorBoxes.size(), errorBoxes);
+        QCOMPARE(ReadFile(savePath), saved);
+    QCOMPARE(shownErrorBoxes.size(), errorBoxes);
     if (errorBoxes > 0)
-        QCOMPARE(open.ErrorBoxes.front(), "tst_closing: Cannot create file " + files.path() + ".");
+        QCOMPARE(shownErrorBoxes.front(), "tst_closing: Cannot create file " + failingPath + ".");
     if (closed)
         return;
 
     // A refused close leaves the window able to close later.
-    open.Answer = mrNo;
-    open.Close(way);
-    QCOMPARE(open.Messages.size(), size_t(2));
-    QVERIFY(!open.Window->isVisible());
+    confirmAnswer = mrNo;
+    Close(way);
+    QCOMPARE(questions.size(), size_t(2));
+    QVERIFY(!form.Window()->isVisible());
 }
 
-void TestClosing::realQuestionRestoresTheFocus() {
-    OpenForm open(folder.path());
-    QVERIFY(open.Ready);
+void TstClosing::realQuestionRestoresTheFocus() {
+    QVERIFY(form.Show());
     ModalAnswers().Confirm = nullptr;
-    open.TypeGrades("a");
-    QWidget* edit6 = WidgetOf(*open.Form.Edit6);
+    form.TypeGrades("a");
+    QWidget* edit6 = WidgetOf(*form->Edit6);
     QCOMPARE(QApplication::focusWidget(), edit6);
 
     QPoint shownAt;
@@ -262,18 +274,18 @@ void TestClosing::realQuestionRestoresTheFocus() {
         QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
     });
     answer.start(0);
-    open.Close(CloseWay::AltQ);
+    Close(CloseWay::AltQ);
 
     QCOMPARE(shownAt, QPoint(200, 200));
-    QVERIFY(open.Window->isVisible());
-    QVERIFY(open.Form.buSave->Enabled());
+    QVERIFY(form.Window()->isVisible());
+    QVERIFY(form->buSave->Enabled());
     // The desktop gives the window back its activation; the grade field has the focus again.
-    QCOMPARE(open.Window->focusWidget(), edit6);
-    open.Window->activateWindow();
+    QCOMPARE(form.Window()->focusWidget(), edit6);
+    form.Window()->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), edit6);
 }
 
-void TestClosing::confirmBoxLooks() {
+void TstClosing::confirmBoxLooks() {
     const ShownConfirmBox shown;
     QVERIFY(shown.Ready);
     QMessageBox& box = *shown.Box;
@@ -308,7 +320,7 @@ void TestClosing::confirmBoxLooks() {
     QCOMPARE(QApplication::focusWidget(), shown.Button("yes"));
 }
 
-void TestClosing::confirmBoxKeys_data() {
+void TstClosing::confirmBoxKeys_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<TModalResult>("result");
@@ -324,7 +336,7 @@ void TestClosing::confirmBoxKeys_data() {
     QTest::newRow("Alt+N") << int(Qt::Key_N) << Qt::KeyboardModifiers(Qt::AltModifier) << mrNo;
 }
 
-void TestClosing::confirmBoxKeys() {
+void TstClosing::confirmBoxKeys() {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(TModalResult, result);
@@ -337,14 +349,14 @@ void TestClosing::confirmBoxKeys() {
     QCOMPARE(ConfirmBoxResult(*shown.Box), result);
 }
 
-void TestClosing::confirmBoxCloseBoxIsCancel() {
+void TstClosing::confirmBoxCloseBoxIsCancel() {
     const ShownConfirmBox shown;
     QVERIFY(shown.Ready);
     QVERIFY(shown.Box->close());
     QCOMPARE(ConfirmBoxResult(*shown.Box), mrCancel);
 }
 
-void TestClosing::confirmBoxPosition_data() {
+void TstClosing::confirmBoxPosition_data() {
     QTest::addColumn<bool>("onMainScreen");
     QTest::addColumn<QRect>("mainScreen");
     QTest::addColumn<QPoint>("position");
@@ -362,7 +374,7 @@ void TestClosing::confirmBoxPosition_data() {
     QTest::newRow("just fits") << false << QRect(1920, 0, 500, 320) << QPoint(2120, 200);
 }
 
-void TestClosing::confirmBoxPosition() {
+void TstClosing::confirmBoxPosition() {
     QFETCH(bool, onMainScreen);
     QFETCH(QRect, mainScreen);
     QFETCH(QPoint, position);
@@ -371,7 +383,7 @@ void TestClosing::confirmBoxPosition() {
              position);
 }
 
-void TestClosing::saveDialogPosition_data() {
+void TstClosing::saveDialogPosition_data() {
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<QSize>("dialog");
     QTest::addColumn<QPoint>("position");
@@ -388,7 +400,7 @@ void TestClosing::saveDialogPosition_data() {
         << QRect(0, 0, 640, 480) << QSize(800, 600) << QPoint(-80, -40);
 }
 
-void TestClosing::saveDialogPosition() {
+void TstClosing::saveDialogPosition() {
     QFETCH(QRect, screen);
     QFETCH(QSize, dialog);
     QFETCH(QPoint, position);
@@ -396,7 +408,7 @@ void TestClosing::saveDialogPosition() {
     QCOMPARE(SaveDialogPosition(screen, dialog), position);
 }
 
-void TestClosing::shutdownSignal_data() {
+void TstClosing::shutdownSignal_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("unsaved");
     QTest::addColumn<TModalResult>("answer");
@@ -409,7 +421,7 @@ void TestClosing::shutdownSignal_data() {
     QTest::newRow("SIGTERM, nothing unsaved") << SIGTERM << false << mrCancel << true;
 }
 
-void TestClosing::shutdownSignal() {
+void TstClosing::shutdownSignal() {
 #ifndef Q_OS_UNIX
     QSKIP("Shutdown signals exist on Unix only.");
 #endif
@@ -418,29 +430,27 @@ void TestClosing::shutdownSignal() {
     QFETCH(TModalResult, answer);
     QFETCH(bool, closed);
 
-    OpenForm open(folder.path());
-    QVERIFY(open.Ready);
+    QVERIFY(form.Show());
     if (unsaved)
-        open.TypeGrades("a");
-    open.Answer = answer;
-    WatchShutdownSignals(open.Window, [&open] { open.Form.Close(); });
+        form.TypeGrades("a");
+    confirmAnswer = answer;
+    WatchShutdownSignals(form.Window(), [this] { form->Close(); });
 
     QCOMPARE(std::raise(signal), 0);
     if (unsaved)
-        QTRY_COMPARE(open.Messages.size(), size_t(1));
-    QTRY_COMPARE(open.Window->isVisible(), !closed);
-    QCOMPARE(open.Messages.size(), size_t(unsaved ? 1 : 0));
-    QVERIFY(!QFile::exists(open.SavePath));
+        QTRY_COMPARE(questions.size(), size_t(1));
+    QTRY_COMPARE(form.Window()->isVisible(), !closed);
+    QCOMPARE(questions.size(), size_t(unsaved ? 1 : 0));
+    QVERIFY(!QFile::exists(savePath));
 }
 
-void TestClosing::burstOfSignalsAsksOnce() {
+void TstClosing::burstOfSignalsAsksOnce() {
 #ifndef Q_OS_UNIX
     QSKIP("Shutdown signals exist on Unix only.");
 #endif
-    OpenForm open(folder.path());
-    QVERIFY(open.Ready);
-    open.TypeGrades("a");
-    WatchShutdownSignals(open.Window, [&open] { open.Form.Close(); });
+    QVERIFY(form.Show());
+    form.TypeGrades("a");
+    WatchShutdownSignals(form.Window(), [this] { form->Close(); });
 
     // More signals than the event loop takes in before it runs again: each must return at once
     // and leave errno as it was for the code it interrupted.
@@ -449,20 +459,20 @@ void TestClosing::burstOfSignalsAsksOnce() {
         QCOMPARE(std::raise(SIGTERM), 0);
     QCOMPARE(errno, EDOM);
 
-    QTRY_COMPARE(open.Messages.size(), size_t(1));
+    QTRY_COMPARE(questions.size(), size_t(1));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    QCOMPARE(open.Messages.size(), size_t(1));
-    QVERIFY(open.Window->isVisible());
+    QCOMPARE(questions.size(), size_t(1));
+    QVERIFY(form.Window()->isVisible());
 
     // A later signal asks again.
-    open.Answer = mrNo;
+    confirmAnswer = mrNo;
     QCOMPARE(std::raise(SIGTERM), 0);
-    QTRY_VERIFY(!open.Window->isVisible());
-    QCOMPARE(open.Messages.size(), size_t(2));
+    QTRY_VERIFY(!form.Window()->isVisible());
+    QCOMPARE(questions.size(), size_t(2));
 }
 
-void TestClosing::sessionEnd_data() {
+void TstClosing::sessionEnd_data() {
     QTest::addColumn<bool>("unsaved");
     QTest::addColumn<TModalResult>("answer");
     QTest::addColumn<SaveChoice>("choice");
@@ -476,31 +486,29 @@ void TestClosing::sessionEnd_data() {
     QTest::newRow("Yes, save fails") << true << mrYes << SaveChoice::Fail << false;
 }
 
-void TestClosing::sessionEnd() {
+void TstClosing::sessionEnd() {
     QFETCH(bool, unsaved);
     QFETCH(TModalResult, answer);
     QFETCH(SaveChoice, choice);
     QFETCH(bool, agreed);
 
-    const QTemporaryDir files;
-    OpenForm open(files.path());
-    QVERIFY(open.Ready);
+    QVERIFY(form.Show());
     if (unsaved)
-        open.TypeGrades("ab");
-    open.Answer = answer;
-    open.Choice = choice;
+        form.TypeGrades("ab");
+    confirmAnswer = answer;
+    saveChoice = choice;
 
-    QCOMPARE(open.Form.CloseQuery(), agreed);
-    QCOMPARE(open.Messages.size(), size_t(unsaved ? 1 : 0));
-    QVERIFY(open.Window->isVisible());
-    QCOMPARE(open.ErrorBoxes.size(), choice == SaveChoice::Fail && answer == mrYes ? 1 : 0);
-    QCOMPARE(QFile::exists(open.SavePath), choice == SaveChoice::Confirm && answer == mrYes);
+    QCOMPARE(form->CloseQuery(), agreed);
+    QCOMPARE(questions.size(), size_t(unsaved ? 1 : 0));
+    QVERIFY(form.Window()->isVisible());
+    QCOMPARE(shownErrorBoxes.size(), choice == SaveChoice::Fail && answer == mrYes ? 1 : 0);
+    QCOMPARE(QFile::exists(savePath), choice == SaveChoice::Confirm && answer == mrYes);
 }
 
 // The application object gives the error box its title, so it is the real one.
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
-    TestClosing test;
+    TstClosing test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -82,17 +82,16 @@ private slots:
     void clickIntoTheGradeFieldOnlyPlacesTheCaret();
 
 private:
-    QStringList errors;
+    MainWindowFixture form;
 };
 
 void TstCodeFields::init() {
-    errors.clear();
-    RecordErrorBoxes(errors);
+    form.Start();
+    QVERIFY(form.Show());
 }
 
 void TstCodeFields::cleanup() {
-    ModalAnswers() = {};
-    QCOMPARE(errors, QStringList());
+    form.Finish();
 }
 
 void TstCodeFields::validityFollowsTheLength_data() {
@@ -153,43 +152,39 @@ void TstCodeFields::validityFollowsTheLength() {
     QFETCH(QString, text);
     QFETCH(bool, valid);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    TEdit* edited = FieldNamed(form, field);
+    TEdit* edited = FieldNamed(*form, field);
 
     Retype(edited, text);
 
     QCOMPARE(BoxOf(edited)->text(), text);
     QCOMPARE(edited->Color(), valid ? clLime : clLightRed);
     // The flag agrees with the colour: a grade commits only while every field is valid.
-    const std::string record = RecordOf(form, 'a');
-    TypeInto(form.Edit6, "a");
-    QCOMPARE(form.Memo1->Lines->Text(), valid ? record + "\r\n" : "");
-    QCOMPARE(form.Edit6->Text(), valid ? "" : "a");
-    QCOMPARE(form.buSave->Enabled(), valid);
+    const std::string record = RecordOf(*form, 'a');
+    TypeInto(form->Edit6, "a");
+    QCOMPARE(form->Memo1->Lines->Text(), valid ? record + "\r\n" : "");
+    QCOMPARE(form->Edit6->Text(), valid ? "" : "a");
+    QCOMPARE(form->buSave->Enabled(), valid);
 }
 
 void TstCodeFields::deletingAThirdCharacterMakesEdit1ValidAgain() {
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    BoxOf(form.Edit1)->setFocus();
-    BoxOf(form.Edit1)->end(false);
+    BoxOf(form->Edit1)->setFocus();
+    BoxOf(form->Edit1)->end(false);
 
-    TypeInto(form.Edit1, "x");
-    QCOMPARE(form.Edit1->Color(), clLightRed);
-    TypeInto(form.Edit6, "ab");
-    QCOMPARE(form.Edit6->Text(), "ab");
-    BoxOf(form.Edit1)->end(false);
-    QTest::keyClick(WidgetOf(*form.Edit1), Qt::Key_Backspace);
+    TypeInto(form->Edit1, "x");
+    QCOMPARE(form->Edit1->Color(), clLightRed);
+    TypeInto(form->Edit6, "ab");
+    QCOMPARE(form->Edit6->Text(), "ab");
+    BoxOf(form->Edit1)->end(false);
+    QTest::keyClick(WidgetOf(*form->Edit1), Qt::Key_Backspace);
 
-    QCOMPARE(form.Edit1->Text(), "tk");
-    QCOMPARE(form.Edit1->Color(), clLime);
-    QCOMPARE(form.Edit6->Text(), "");
-    QCOMPARE(form.Memo1->Lines->Text(), "");
-    QVERIFY(!form.buSave->Enabled());
+    QCOMPARE(form->Edit1->Text(), "tk");
+    QCOMPARE(form->Edit1->Color(), clLime);
+    QCOMPARE(form->Edit6->Text(), "");
+    QCOMPARE(form->Memo1->Lines->Text(), "");
+    QVERIFY(!form->buSave->Enabled());
     // Every field is valid again and the next grade commits.
-    TypeInto(form.Edit6, "c");
-    QCOMPARE(form.Memo1->Lines->Text(), "tkf0101a001c\r\n");
+    TypeInto(form->Edit6, "c");
+    QCOMPARE(form->Memo1->Lines->Text(), "tkf0101a001c\r\n");
 }
 
 void TstCodeFields::changeToTheRequiredLengthDiscardsAPendingGrade_data() {
@@ -236,17 +231,15 @@ void TstCodeFields::changeToTheRequiredLengthDiscardsAPendingGrade() {
     QFETCH(QString, text);
     QFETCH(bool, discarded);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    TEdit* brokenField = FieldNamed(form, broken);
+    TEdit* brokenField = FieldNamed(*form, broken);
     BoxOf(brokenField)->setFocus();
     BoxOf(brokenField)->end(false);
     TypeInto(brokenField, "x");
     QCOMPARE(brokenField->Color(), clLightRed);
-    TypeInto(form.Edit6, "ab");
-    QCOMPARE(form.Edit6->Text(), "ab");
+    TypeInto(form->Edit6, "ab");
+    QCOMPARE(form->Edit6->Text(), "ab");
 
-    TEdit* changedField = FieldNamed(form, changed);
+    TEdit* changedField = FieldNamed(*form, changed);
     QLineEdit* box = BoxOf(changedField);
     box->setFocus();
     if (position < 0) {
@@ -262,8 +255,8 @@ void TstCodeFields::changeToTheRequiredLengthDiscardsAPendingGrade() {
     }
 
     QCOMPARE(box->text(), text);
-    QCOMPARE(form.Edit6->Text(), discarded ? "" : "ab");
-    QCOMPARE(form.Memo1->Lines->Text(), "");
+    QCOMPARE(form->Edit6->Text(), discarded ? "" : "ab");
+    QCOMPARE(form->Memo1->Lines->Text(), "");
     if (changedField != brokenField) {
         QCOMPARE(changedField->Color(), discarded ? clLime : clLightRed);
     }
@@ -283,21 +276,19 @@ void TstCodeFields::emptiedEdit4TakesAnySingleCharacter_data() {
 void TstCodeFields::emptiedEdit4TakesAnySingleCharacter() {
     QFETCH(QString, character);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    Retype(form.Edit4, "");
-    QCOMPARE(form.Edit4->Text(), "");
-    QCOMPARE(form.Edit4->Color(), clLightRed);
-    TypeInto(form.Edit6, "b");
-    QCOMPARE(form.Edit6->Text(), "b");
+    Retype(form->Edit4, "");
+    QCOMPARE(form->Edit4->Text(), "");
+    QCOMPARE(form->Edit4->Color(), clLightRed);
+    TypeInto(form->Edit6, "b");
+    QCOMPARE(form->Edit6->Text(), "b");
 
-    TypeInto(form.Edit4, character);
+    TypeInto(form->Edit4, character);
 
-    QCOMPARE(BoxOf(form.Edit4)->text(), character);
-    QCOMPARE(form.Edit4->Text().length(), 1u);
-    QCOMPARE(form.Edit4->Color(), clLime);
-    QCOMPARE(form.Edit6->Text(), "");
-    QCOMPARE(form.Memo1->Lines->Text(), "");
+    QCOMPARE(BoxOf(form->Edit4)->text(), character);
+    QCOMPARE(form->Edit4->Text().length(), 1u);
+    QCOMPARE(form->Edit4->Color(), clLime);
+    QCOMPARE(form->Edit6->Text(), "");
+    QCOMPARE(form->Memo1->Lines->Text(), "");
 }
 
 void TstCodeFields::clickIntoACodeFieldSelectsItsText_data() {
@@ -314,9 +305,7 @@ void TstCodeFields::clickIntoACodeFieldSelectsItsText() {
     QFETCH(QString, field);
     QFETCH(bool, focusedBefore);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    QLineEdit* box = BoxOf(FieldNamed(form, field));
+    QLineEdit* box = BoxOf(FieldNamed(*form, field));
     if (focusedBefore) {
         box->setFocus();
         box->setCursorPosition(1);
@@ -330,13 +319,11 @@ void TstCodeFields::clickIntoACodeFieldSelectsItsText() {
 }
 
 void TstCodeFields::clickIntoTheGradeFieldOnlyPlacesTheCaret() {
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    Retype(form.Edit3, "0");
-    TypeInto(form.Edit6, "abc");
-    QCOMPARE(form.Edit6->Text(), "abc");
-    form.Edit3->SetFocus();
-    QLineEdit* box = BoxOf(form.Edit6);
+    Retype(form->Edit3, "0");
+    TypeInto(form->Edit6, "abc");
+    QCOMPARE(form->Edit6->Text(), "abc");
+    form->Edit3->SetFocus();
+    QLineEdit* box = BoxOf(form->Edit6);
 
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(2, box->height() / 2));
 

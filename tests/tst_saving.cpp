@@ -22,14 +22,14 @@ const QByteArray TwoRecords = "tkf0101a001a\r\ntkf0101a002b\r\n";
 
 // Types text as a keyboard with those characters on its keys would, letters outside ASCII too.
 void TypeText(QWidget* Widget, const QString& Text) {
-    for (const QChar Character : Text)
-        QTest::sendKeyEvent(QTest::Click, Widget, Qt::Key_unknown, QString(Character),
+    for (const QChar character : Text)
+        QTest::sendKeyEvent(QTest::Click, Widget, Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
 }
 
 bool WriteFile(const QString& Path, const QByteArray& Bytes) {
-    QFile File(Path);
-    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.flush();
+    QFile file(Path);
+    return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size() && file.flush();
 }
 
 // What the error box was asked to show.
@@ -38,48 +38,19 @@ struct ShownErrorBox {
     std::string Text;
 };
 
-// The main window, shown and active, with the modal boxes answered by the test.
-class OpenForm : public ShownMainWindow {
-public:
-    OpenForm() {
-        ModalAnswers().SaveDialog = [this](const std::string& Preset) {
-            Presets.push_back(Preset);
-            return NextChoice;
-        };
-        ModalAnswers().ErrorBox = [this](const std::string& Title, const std::string& Text) {
-            ErrorBoxes.push_back({Title, Text});
-        };
-        ModalAnswers().Confirm = [this](const std::string&) {
-            ++Questions;
-            return mrCancel;
-        };
-        Show();
-    }
-
-    void ClickSave() { QTest::mouseClick(WidgetOf(*Form.buSave), Qt::LeftButton); }
-    void ClickRemove() { QTest::mouseClick(WidgetOf(*Form.buRemove), Qt::LeftButton); }
-    // Saves through the Save button to Path, as if the user had chosen it in the dialog.
-    void SaveAs(const QString& Path) {
-        NextChoice = Path.toStdString();
-        ClickSave();
-    }
-
-    std::optional<std::string> NextChoice;
-    std::vector<std::string> Presets;
-    std::vector<ShownErrorBox> ErrorBoxes;
-    int Questions = 0;
-};
-
 enum class FailingTarget { ReadOnlyFile, MissingFolder, Folder };
 
 } // namespace
 
 Q_DECLARE_METATYPE(FailingTarget)
 
-class TestSaving : public QObject {
+class TstSaving : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void writesTheHistoryByteExact_data();
     void writesTheHistoryByteExact();
     void replacesAnExistingFileWithoutAQuestion();
@@ -89,10 +60,48 @@ private slots:
     void fullDiskIsAStreamWriteError();
 
 private:
+    void ClickSave() { QTest::mouseClick(WidgetOf(*form->buSave), Qt::LeftButton); }
+    void ClickRemove() { QTest::mouseClick(WidgetOf(*form->buRemove), Qt::LeftButton); }
+    // Saves through the Save button to Path, as if the user had chosen it in the dialog.
+    void SaveAs(const QString& Path) {
+        nextChoice = Path.toStdString();
+        ClickSave();
+    }
+
     QTemporaryDir folder;
+    MainWindowFixture form;
+    // What the save dialog answers next: a path, or nothing for a cancel.
+    std::optional<std::string> nextChoice;
+    std::vector<std::string> presetPaths;
+    std::vector<ShownErrorBox> errorBoxes;
+    int questions = 0;
 };
 
-void TestSaving::writesTheHistoryByteExact_data() {
+void TstSaving::init() {
+    nextChoice.reset();
+    presetPaths.clear();
+    errorBoxes.clear();
+    questions = 0;
+    form.Start();
+    ModalAnswers().SaveDialog = [this](const std::string& Preset) {
+        presetPaths.push_back(Preset);
+        return nextChoice;
+    };
+    ModalAnswers().ErrorBox = [this](const std::string& Title, const std::string& Text) {
+        errorBoxes.push_back({Title, Text});
+    };
+    ModalAnswers().Confirm = [this](const std::string&) {
+        ++questions;
+        return mrCancel;
+    };
+    QVERIFY(form.Show());
+}
+
+void TstSaving::cleanup() {
+    form.Finish();
+}
+
+void TstSaving::writesTheHistoryByteExact_data() {
     QTest::addColumn<QString>("codeField1");
     QTest::addColumn<QString>("grades");
     QTest::addColumn<bool>("removeLast");
@@ -114,101 +123,95 @@ void TestSaving::writesTheHistoryByteExact_data() {
         << QByteArray("\x80kf0101a001e\r\n");
 }
 
-void TestSaving::writesTheHistoryByteExact() {
+void TstSaving::writesTheHistoryByteExact() {
     QFETCH(QString, codeField1);
     QFETCH(QString, grades);
     QFETCH(bool, removeLast);
     QFETCH(QString, typedAtTheEnd);
     QFETCH(QByteArray, file);
 
-    OpenForm open;
-    QVERIFY(open.Ready);
     if (!codeField1.isEmpty()) {
-        QWidget* edit1 = WidgetOf(*open.Form.Edit1);
+        QWidget* edit1 = WidgetOf(*form->Edit1);
         QTest::mouseClick(edit1, Qt::LeftButton);
         TypeText(edit1, codeField1);
-        QTest::mouseClick(WidgetOf(*open.Form.Edit6), Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(*form->Edit6), Qt::LeftButton);
     }
-    open.TypeGrades(grades);
+    form.TypeGrades(grades);
     if (removeLast)
-        open.ClickRemove();
+        ClickRemove();
     if (!typedAtTheEnd.isEmpty()) {
-        QWidget* memo = WidgetOf(*open.Form.Memo1);
+        QWidget* memo = WidgetOf(*form->Memo1);
         QTest::mouseClick(memo, Qt::LeftButton);
         QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(memo, typedAtTheEnd);
     }
-    QVERIFY(open.Form.buSave->Enabled());
+    QVERIFY(form->buSave->Enabled());
 
     const QString path = folder.filePath("history.txt");
-    open.SaveAs(path);
+    SaveAs(path);
 
     QCOMPARE(ReadFile(path), file);
-    QVERIFY(!open.Form.buSave->Enabled());
-    QCOMPARE(open.History(), file);
-    QCOMPARE(open.ErrorBoxes.size(), size_t(0));
+    QVERIFY(!form->buSave->Enabled());
+    QCOMPARE(form.History(), file);
+    QCOMPARE(errorBoxes.size(), size_t(0));
     QFile::remove(path);
 }
 
-void TestSaving::replacesAnExistingFileWithoutAQuestion() {
+void TstSaving::replacesAnExistingFileWithoutAQuestion() {
     const QString path = folder.filePath("existing.txt");
     QVERIFY(WriteFile(path, QByteArray(100, 'o')));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
-    OpenForm open;
-    QVERIFY(open.Ready);
-    open.TypeGrades("ab");
-    open.SaveAs(path);
+    form.TypeGrades("ab");
+    SaveAs(path);
 
     QCOMPARE(ReadFile(path), TwoRecords);
     QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QCOMPARE(open.Questions, 0);
-    QCOMPARE(open.ErrorBoxes.size(), size_t(0));
-    QVERIFY(!open.Form.buSave->Enabled());
+    QCOMPARE(questions, 0);
+    QCOMPARE(errorBoxes.size(), size_t(0));
+    QVERIFY(!form->buSave->Enabled());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"existing.txt"});
     QFile::remove(path);
 }
 
-void TestSaving::cancelWritesNothingAndKeepsThePresetPath() {
+void TstSaving::cancelWritesNothingAndKeepsThePresetPath() {
     const QDir files(folder.filePath("cancel"));
     QVERIFY(files.mkpath("."));
     const QString first = files.filePath("first.txt");
     const QString second = files.filePath("second.txt");
 
-    OpenForm open;
-    QVERIFY(open.Ready);
-    open.TypeGrades("a");
+    form.TypeGrades("a");
 
-    open.NextChoice.reset();
-    open.ClickSave();
+    nextChoice.reset();
+    ClickSave();
     QVERIFY(files.isEmpty());
-    QVERIFY(open.Form.buSave->Enabled());
+    QVERIFY(form->buSave->Enabled());
 
-    open.SaveAs(first);
-    open.TypeGrades("b");
-    open.NextChoice.reset();
-    open.ClickSave();
+    SaveAs(first);
+    form.TypeGrades("b");
+    nextChoice.reset();
+    ClickSave();
     QCOMPARE(ReadFile(first), QByteArray("tkf0101a001a\r\n"));
-    QVERIFY(open.Form.buSave->Enabled());
-    QCOMPARE(open.History(), TwoRecords);
+    QVERIFY(form->buSave->Enabled());
+    QCOMPARE(form.History(), TwoRecords);
 
-    open.SaveAs(second);
-    open.TypeGrades("c");
-    open.NextChoice.reset();
-    open.ClickSave();
+    SaveAs(second);
+    form.TypeGrades("c");
+    nextChoice.reset();
+    ClickSave();
 
     QStringList presets;
-    for (const std::string& preset : open.Presets)
+    for (const std::string& preset : presetPaths)
         presets << QString::fromStdString(preset);
     QCOMPARE(presets, QStringList({"", "", first, first, second}));
     QCOMPARE(ReadFile(first), QByteArray("tkf0101a001a\r\n"));
     QCOMPARE(ReadFile(second), TwoRecords);
     QCOMPARE(files.entryList(QDir::Files), QStringList({"first.txt", "second.txt"}));
-    QCOMPARE(open.ErrorBoxes.size(), size_t(0));
+    QCOMPARE(errorBoxes.size(), size_t(0));
 }
 
-void TestSaving::failureIsShownAndChangesNothing_data() {
+void TstSaving::failureIsShownAndChangesNothing_data() {
     QTest::addColumn<FailingTarget>("target");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("period");
@@ -231,7 +234,7 @@ void TestSaving::failureIsShownAndChangesNothing_data() {
                                          << "";
 }
 
-void TestSaving::failureIsShownAndChangesNothing() {
+void TstSaving::failureIsShownAndChangesNothing() {
     QFETCH(FailingTarget, target);
     QFETCH(QString, name);
     QFETCH(QString, period);
@@ -255,20 +258,18 @@ void TestSaving::failureIsShownAndChangesNothing() {
     }
     const QStringList entries = QDir(files.path()).entryList(QDir::AllEntries | QDir::Hidden);
 
-    OpenForm open;
-    QVERIFY(open.Ready);
-    open.TypeGrades("ab");
-    open.SaveAs(kept);
-    open.TypeGrades("c");
-    const QByteArray history = open.History();
-    open.SaveAs(path);
+    form.TypeGrades("ab");
+    SaveAs(kept);
+    form.TypeGrades("c");
+    const QByteArray history = form.History();
+    SaveAs(path);
 
-    QCOMPARE(open.ErrorBoxes.size(), size_t(1));
-    QCOMPARE(QString::fromStdString(open.ErrorBoxes.front().Title), "tst_saving");
-    QCOMPARE(QString::fromStdString(open.ErrorBoxes.front().Text),
+    QCOMPARE(errorBoxes.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(errorBoxes.front().Title), "tst_saving");
+    QCOMPARE(QString::fromStdString(errorBoxes.front().Text),
              "Cannot create file " + path + period);
-    QVERIFY(open.Form.buSave->Enabled());
-    QCOMPARE(open.History(), history);
+    QVERIFY(form->buSave->Enabled());
+    QCOMPARE(form.History(), history);
     QCOMPARE(QDir(files.path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
     QCOMPARE(ReadFile(kept), TwoRecords);
     if (target == FailingTarget::ReadOnlyFile)
@@ -277,13 +278,13 @@ void TestSaving::failureIsShownAndChangesNothing() {
         QVERIFY(QDir(path).isEmpty());
 
     // The next try offers the path that failed, and succeeds once the user picks another.
-    open.SaveAs(kept);
-    QCOMPARE(open.Presets.back(), path.toStdString());
+    SaveAs(kept);
+    QCOMPARE(presetPaths.back(), path.toStdString());
     QCOMPARE(ReadFile(kept), history);
-    QVERIFY(!open.Form.buSave->Enabled());
+    QVERIFY(!form->buSave->Enabled());
 }
 
-void TestSaving::fullDiskIsAStreamWriteError() {
+void TstSaving::fullDiskIsAStreamWriteError() {
     if (!RunsAsRoot())
         QSKIP(
             "Mounting a small tmpfs as a full disk needs root; run the tests as root, as CI does.");
@@ -297,16 +298,14 @@ void TestSaving::fullDiskIsAStreamWriteError() {
     QVERIFY(WriteFile(path, earlier));
     QVERIFY(disk.FillUp());
 
-    OpenForm open;
-    QVERIFY(open.Ready);
-    open.TypeGrades("ab");
-    open.SaveAs(path);
+    form.TypeGrades("ab");
+    SaveAs(path);
 
-    QCOMPARE(open.ErrorBoxes.size(), size_t(1));
-    QCOMPARE(QString::fromStdString(open.ErrorBoxes.front().Title), "tst_saving");
-    QCOMPARE(QString::fromStdString(open.ErrorBoxes.front().Text), "Stream write error.");
-    QVERIFY(open.Form.buSave->Enabled());
-    QCOMPARE(open.History(), TwoRecords);
+    QCOMPARE(errorBoxes.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(errorBoxes.front().Title), "tst_saving");
+    QCOMPARE(QString::fromStdString(errorBoxes.front().Text), "Stream write error.");
+    QVERIFY(form->buSave->Enabled());
+    QCOMPARE(form.History(), TwoRecords);
     QCOMPARE(ReadFile(path), earlier);
     QCOMPARE(QDir(mountPoint.path()).entryList(QDir::Files),
              QStringList({"filler", "history.txt"}));
@@ -315,7 +314,7 @@ void TestSaving::fullDiskIsAStreamWriteError() {
 // The application object gives the error box its title, so it is the real one.
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
-    TestSaving test;
+    TstSaving test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -105,7 +105,7 @@ private:
     QTemporaryDir folder;
     int saveDialogs = 0;
     int questions = 0;
-    QStringList errors;
+    MainWindowFixture form;
 };
 
 void TstStartup::initTestCase() {
@@ -117,8 +117,8 @@ void TstStartup::initTestCase() {
 void TstStartup::init() {
     saveDialogs = 0;
     questions = 0;
-    errors.clear();
     QFile::remove(SavedPath());
+    form.Start();
     ModalAnswers().SaveDialog = [this](const std::string&) -> std::optional<std::string> {
         ++saveDialogs;
         return SavedPath().toStdString();
@@ -127,12 +127,11 @@ void TstStartup::init() {
         ++questions;
         return mrCancel;
     };
-    RecordErrorBoxes(errors);
+    QVERIFY(form.Show());
 }
 
 void TstStartup::cleanup() {
-    ModalAnswers() = {};
-    QCOMPARE(errors, QStringList());
+    form.Finish();
 }
 
 void TstStartup::CommitOneRecord(TZelmof1& Form) {
@@ -143,36 +142,34 @@ void TstStartup::CommitOneRecord(TZelmof1& Form) {
 }
 
 void TstStartup::startsReadyForGrades() {
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
 
-    for (TEdit* codeField : {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5}) {
+    for (TEdit* codeField : {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5}) {
         QCOMPARE(codeField->Color(), clLime);
     }
-    QCOMPARE(form.Edit1->Text(), "tk");
-    QCOMPARE(form.Edit2->Text(), "f01");
-    QCOMPARE(form.Edit3->Text(), "01");
-    QCOMPARE(form.Edit4->Text(), "a");
-    QCOMPARE(form.Edit5->Text(), "001");
-    QCOMPARE(form.Edit6->Text(), "");
-    QCOMPARE(form.Edit6->Color(), clWindow);
-    QCOMPARE(FocusOf(form), "Edit6");
-    QCOMPARE(form.Memo1->Lines->Text(), "");
-    QVERIFY(!form.buSave->Enabled());
-    QVERIFY(form.buQuit->Enabled());
-    QVERIFY(form.buRemove->Enabled());
-    QCOMPARE(form.laWarn->Caption(), "");
-    QCOMPARE(form.laInfo->Caption(), "1 okay for a, 2 for b, 3 for c, etc.");
-    QCOMPARE(form.laID->Caption(), "Zelmo- Case study from zelmo.example");
-    QCOMPARE(WindowOf(form)->windowTitle(), "Zelmof1");
+    QCOMPARE(form->Edit1->Text(), "tk");
+    QCOMPARE(form->Edit2->Text(), "f01");
+    QCOMPARE(form->Edit3->Text(), "01");
+    QCOMPARE(form->Edit4->Text(), "a");
+    QCOMPARE(form->Edit5->Text(), "001");
+    QCOMPARE(form->Edit6->Text(), "");
+    QCOMPARE(form->Edit6->Color(), clWindow);
+    QCOMPARE(FocusOf(*form), "Edit6");
+    QCOMPARE(form->Memo1->Lines->Text(), "");
+    QVERIFY(!form->buSave->Enabled());
+    QVERIFY(form->buQuit->Enabled());
+    QVERIFY(form->buRemove->Enabled());
+    QCOMPARE(form->laWarn->Caption(), "");
+    QCOMPARE(form->laInfo->Caption(), "1 okay for a, 2 for b, 3 for c, etc.");
+    QCOMPARE(form->laID->Caption(), "Zelmo- Case study from zelmo.example");
+    QCOMPARE(WindowOf(*form)->windowTitle(), "Zelmof1");
     // Every control takes the window's font, 8 point.
-    for (const auto& [name, control] : ControlsOf(form)) {
+    for (const auto& [name, control] : ControlsOf(*form)) {
         QCOMPARE(WidgetOf(*control)->font().pointSize(), 8);
     }
 
     // Every flag is clear: the first grade commits at once.
     Type('a');
-    QCOMPARE(form.Memo1->Lines->Text(), FirstRecord);
+    QCOMPARE(form->Memo1->Lines->Text(), FirstRecord);
 }
 
 void TstStartup::controlsSitAsLaidOut_data() {
@@ -200,10 +197,8 @@ void TstStartup::controlsSitAsLaidOut() {
     QFETCH(QRect, bounds);
     QFETCH(bool, sizeFixed);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    QWidget* window = WindowOf(form);
-    const QWidget* widget = WidgetOf(*ControlNamed(form, name));
+    QWidget* window = WindowOf(*form);
+    const QWidget* widget = WidgetOf(*ControlNamed(*form, name));
 
     QVERIFY(widget->isVisible());
     // Within the window's client area, which the window fills without a scroll bar.
@@ -219,16 +214,12 @@ void TstStartup::controlsSitAsLaidOut() {
 }
 
 void TstStartup::windowSitsAsLaidOut() {
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
 
-    QCOMPARE(WindowOf(form)->frameGeometry(), QRect(197, 116, 575, 440));
+    QCOMPARE(WindowOf(*form)->frameGeometry(), QRect(197, 116, 575, 440));
 }
 
 void TstStartup::tooSmallAWindowScrolls() {
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    QWidget* window = WindowOf(form);
+    QWidget* window = WindowOf(*form);
     auto* scrolling = window->findChild<QScrollArea*>();
     QVERIFY(scrolling != nullptr);
     QVERIFY(!scrolling->horizontalScrollBar()->isVisible());
@@ -239,8 +230,8 @@ void TstStartup::tooSmallAWindowScrolls() {
     QTRY_VERIFY(scrolling->horizontalScrollBar()->isVisible());
     QVERIFY(scrolling->verticalScrollBar()->isVisible());
     // The controls keep their places and sizes within the scrolled area.
-    QCOMPARE(WidgetOf(*form.Memo1)->geometry(), QRect(224, 56, 289, 313));
-    QCOMPARE(WidgetOf(*form.buQuit)->geometry(), QRect(464, 16, 75, 25));
+    QCOMPARE(WidgetOf(*form->Memo1)->geometry(), QRect(224, 56, 289, 313));
+    QCOMPARE(WidgetOf(*form->buQuit)->geometry(), QRect(464, 16, 75, 25));
 }
 
 void TstStartup::tabCyclesThroughTheEditBoxes_data() {
@@ -267,17 +258,15 @@ void TstStartup::tabCyclesThroughTheEditBoxes() {
     QFETCH(bool, forward);
     QFETCH(QString, to);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    ControlNamed(form, from)->SetFocus();
-    QCOMPARE(FocusOf(form), from);
+    ControlNamed(*form, from)->SetFocus();
+    QCOMPARE(FocusOf(*form), from);
 
     // X11 sends Shift+Tab as Backtab.
     Press(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
 
-    QCOMPARE(FocusOf(form), to);
+    QCOMPARE(FocusOf(*form), to);
     // Entered by keyboard, an edit box selects its whole text.
-    const auto* entered = qobject_cast<const QLineEdit*>(WidgetOf(*ControlNamed(form, to)));
+    const auto* entered = qobject_cast<const QLineEdit*>(WidgetOf(*ControlNamed(*form, to)));
     QCOMPARE(entered->selectedText(), entered->text());
 }
 
@@ -305,59 +294,51 @@ void TstStartup::accessKeysClickAndKeepTheFocus() {
     QFETCH(bool, saved);
     QFETCH(int, asked);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    CommitOneRecord(form);
-    ControlNamed(form, focus)->SetFocus();
+    CommitOneRecord(*form);
+    ControlNamed(*form, focus)->SetFocus();
 
     Press(key, Qt::AltModifier);
 
-    QCOMPARE(QString::fromStdString(form.Memo1->Lines->Text()), history);
-    QCOMPARE(form.buSave->Enabled(), !saved);
+    QCOMPARE(QString::fromStdString(form->Memo1->Lines->Text()), history);
+    QCOMPARE(form->buSave->Enabled(), !saved);
     QCOMPARE(QFile::exists(SavedPath()), saved);
     QCOMPARE(questions, asked);
-    QVERIFY(WindowOf(form)->isVisible());
-    QCOMPARE(FocusOf(form), focus);
-    QCOMPARE(form.Edit6->Text(), "");
+    QVERIFY(WindowOf(*form)->isVisible());
+    QCOMPARE(FocusOf(*form), focus);
+    QCOMPARE(form->Edit6->Text(), "");
 }
 
 void TstStartup::accessKeysRunInKeyOrder() {
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
 
     // One burst: the grade, Remove Last for it, the next grade.
     Type('1');
     Press(Qt::Key_R, Qt::AltModifier);
     Type('2');
 
-    QCOMPARE(form.Memo1->Lines->Text(), "tkf0101a002b\r\n");
+    QCOMPARE(form->Memo1->Lines->Text(), "tkf0101a002b\r\n");
     QCoreApplication::processEvents();
-    QCOMPARE(form.Memo1->Lines->Text(), "tkf0101a002b\r\n");
-    QCOMPARE(FocusOf(form), "Edit6");
+    QCOMPARE(form->Memo1->Lines->Text(), "tkf0101a002b\r\n");
+    QCOMPARE(FocusOf(*form), "Edit6");
 }
 
 void TstStartup::altSDoesNothingWhileSaveIsDisabled() {
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
 
     Press(Qt::Key_S, Qt::AltModifier);
 
     QCOMPARE(saveDialogs, 0);
     QVERIFY(!QFile::exists(SavedPath()));
-    QCOMPARE(FocusOf(form), "Edit6");
-    QCOMPARE(form.Edit6->Text(), "");
-    QCOMPARE(form.Memo1->Lines->Text(), "");
+    QCOMPARE(FocusOf(*form), "Edit6");
+    QCOMPARE(form->Edit6->Text(), "");
+    QCOMPARE(form->Memo1->Lines->Text(), "");
 }
 
 void TstStartup::clickedButtonTakesTheFocus() {
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    CommitOneRecord(form);
+    CommitOneRecord(*form);
 
-    QTest::mouseClick(WidgetOf(*form.buRemove), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*form->buRemove), Qt::LeftButton);
 
-    QCOMPARE(FocusOf(form), "buRemove");
-    QCOMPARE(form.Memo1->Lines->Text(), "");
+    QCOMPARE(FocusOf(*form), "buRemove");
+    QCOMPARE(form->Memo1->Lines->Text(), "");
 }
 
 void TstStartup::keysOnAFocusedButton_data() {
@@ -413,21 +394,19 @@ void TstStartup::keysOnAFocusedButton() {
     QFETCH(int, asked);
     QFETCH(QString, focus);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    CommitOneRecord(form);
-    ControlNamed(form, button)->SetFocus();
-    QCOMPARE(FocusOf(form), button);
+    CommitOneRecord(*form);
+    ControlNamed(*form, button)->SetFocus();
+    QCOMPARE(FocusOf(*form), button);
 
     Press(key, modifiers);
 
-    QCOMPARE(form.Memo1->Lines->Text(), removed ? "" : FirstRecord);
+    QCOMPARE(form->Memo1->Lines->Text(), removed ? "" : FirstRecord);
     QCOMPARE(QFile::exists(SavedPath()), saved);
-    QCOMPARE(form.buSave->Enabled(), !saved);
+    QCOMPARE(form->buSave->Enabled(), !saved);
     QCOMPARE(questions, asked);
-    QVERIFY(WindowOf(form)->isVisible());
-    QCOMPARE(FocusOf(form), focus);
-    QCOMPARE(form.Edit6->Text(), "");
+    QVERIFY(WindowOf(*form)->isVisible());
+    QCOMPARE(FocusOf(*form), focus);
+    QCOMPARE(form->Edit6->Text(), "");
 }
 
 void TstStartup::arrowsOnAFocusedButtonMoveTheFocus_data() {
@@ -454,27 +433,23 @@ void TstStartup::arrowsOnAFocusedButtonMoveTheFocus() {
     QFETCH(Qt::Key, key);
     QFETCH(QString, focus);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
     if (saveEnabled) {
-        CommitOneRecord(form);
+        CommitOneRecord(*form);
     }
-    const std::string history = form.Memo1->Lines->Text();
-    ControlNamed(form, button)->SetFocus();
+    const std::string history = form->Memo1->Lines->Text();
+    ControlNamed(*form, button)->SetFocus();
 
     Press(key);
 
-    QCOMPARE(FocusOf(form), focus);
-    QCOMPARE(form.Memo1->Lines->Text(), history);
+    QCOMPARE(FocusOf(*form), focus);
+    QCOMPARE(form->Memo1->Lines->Text(), history);
     QCOMPARE(questions, 0);
     QCOMPARE(saveDialogs, 0);
 }
 
 void TstStartup::arrowsInAnEditBoxKeepTheFocus() {
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    form.Edit2->SetFocus();
-    auto* edit = qobject_cast<QLineEdit*>(WidgetOf(*form.Edit2));
+    form->Edit2->SetFocus();
+    auto* edit = qobject_cast<QLineEdit*>(WidgetOf(*form->Edit2));
     edit->setCursorPosition(1);
 
     Press(Qt::Key_Right);
@@ -483,8 +458,8 @@ void TstStartup::arrowsInAnEditBoxKeepTheFocus() {
     Press(Qt::Key_Left);
     Press(Qt::Key_Up);
 
-    QCOMPARE(FocusOf(form), "Edit2");
-    QCOMPARE(form.Edit2->Text(), "f01");
+    QCOMPARE(FocusOf(*form), "Edit2");
+    QCOMPARE(form->Edit2->Text(), "f01");
 }
 
 void TstStartup::afterASaveTheWindowHasTheFocus_data() {
@@ -523,25 +498,23 @@ void TstStartup::afterASaveTheWindowHasTheFocus() {
     QFETCH(QString, history);
     QFETCH(bool, open);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    CommitOneRecord(form);
-    QTest::mouseClick(WidgetOf(*form.buSave), Qt::LeftButton);
+    CommitOneRecord(*form);
+    QTest::mouseClick(WidgetOf(*form->buSave), Qt::LeftButton);
     QCOMPARE(saveDialogs, 1);
     QFile saved(SavedPath());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll().toStdString(), FirstRecord);
-    QVERIFY(!form.buSave->Enabled());
-    QCOMPARE(FocusOf(form), "window");
+    QVERIFY(!form->buSave->Enabled());
+    QCOMPARE(FocusOf(*form), "window");
 
     Press(key, modifiers);
 
-    QCOMPARE(FocusOf(form), focus);
-    QCOMPARE(QString::fromStdString(form.Memo1->Lines->Text()), history);
-    QCOMPARE(WindowOf(form)->isVisible(), open);
-    QVERIFY(!form.buSave->Enabled());
-    QCOMPARE(form.Edit6->Text(), "");
-    QCOMPARE(form.Edit5->Text(), "002");
+    QCOMPARE(FocusOf(*form), focus);
+    QCOMPARE(QString::fromStdString(form->Memo1->Lines->Text()), history);
+    QCOMPARE(WindowOf(*form)->isVisible(), open);
+    QVERIFY(!form->buSave->Enabled());
+    QCOMPARE(form->Edit6->Text(), "");
+    QCOMPARE(form->Edit5->Text(), "002");
     QCOMPARE(questions, 0);
     QCOMPARE(saveDialogs, 1);
 }
@@ -560,22 +533,20 @@ void TstStartup::enterAndEscapeInAnEditBoxPressNothing() {
     QFETCH(QString, edit);
     QFETCH(Qt::Key, key);
 
-    TZelmof1 form;
-    QVERIFY(ShowActive(form));
-    CommitOneRecord(form);
-    auto* box = static_cast<TEdit*>(ControlNamed(form, edit));
+    CommitOneRecord(*form);
+    auto* box = static_cast<TEdit*>(ControlNamed(*form, edit));
     box->SetFocus();
     const std::string text = box->Text();
 
     Press(key);
 
     QCOMPARE(box->Text(), text);
-    QCOMPARE(form.Memo1->Lines->Text(), FirstRecord);
-    QVERIFY(form.buSave->Enabled());
+    QCOMPARE(form->Memo1->Lines->Text(), FirstRecord);
+    QVERIFY(form->buSave->Enabled());
     QCOMPARE(saveDialogs, 0);
     QCOMPARE(questions, 0);
-    QVERIFY(WindowOf(form)->isVisible());
-    QCOMPARE(FocusOf(form), edit);
+    QVERIFY(WindowOf(*form)->isVisible());
+    QCOMPARE(FocusOf(*form), edit);
 }
 
 QTEST_MAIN(TstStartup)

@@ -46,9 +46,9 @@ void TstStrToInt::convertsDecimal() {
     QFETCH(QByteArray, text);
     QFETCH(int, value);
 
-    const std::optional<std::int32_t> Converted = TryStrToInt(text.toStdString());
-    QVERIFY(Converted.has_value());
-    QCOMPARE(*Converted, value);
+    const std::optional<std::int32_t> converted = TryStrToInt(text.toStdString());
+    QVERIFY(converted.has_value());
+    QCOMPARE(*converted, value);
 }
 
 void TstStrToInt::convertsHexadecimal_data() {
@@ -80,9 +80,9 @@ void TstStrToInt::convertsHexadecimal() {
     QFETCH(QByteArray, text);
     QFETCH(int, value);
 
-    const std::optional<std::int32_t> Converted = TryStrToInt(text.toStdString());
-    QVERIFY(Converted.has_value());
-    QCOMPARE(*Converted, value);
+    const std::optional<std::int32_t> converted = TryStrToInt(text.toStdString());
+    QVERIFY(converted.has_value());
+    QCOMPARE(*converted, value);
 }
 
 void TstStrToInt::rejects_data() {
@@ -146,8 +146,8 @@ void TstStrToInt::rejects_data() {
 void TstStrToInt::rejects() {
     QFETCH(QByteArray, text);
 
-    const std::optional<std::int32_t> Converted = TryStrToInt(text.toStdString());
-    QVERIFY2(!Converted.has_value(), qPrintable(QString::number(Converted.value_or(0))));
+    const std::optional<std::int32_t> converted = TryStrToInt(text.toStdString());
+    QVERIFY2(!converted.has_value(), qPrintable(QString::number(converted.value_or(0))));
 }
 
 QTEST_APPLESS_MAIN(TstStrToInt)

@@ -2,5 +2,7 @@
 
 #include "toolkit/Classes.h"
 
-// A code field whose text has its required length is lime; any other length is light red.
+// The validity colours: a code field whose text has its required length is lime; any other
+// length is light red.
+constexpr TColor clLime = 0x0000FF00;
 constexpr TColor clLightRed = 0x00AAAAFF;

@@ -28,29 +28,29 @@ struct C1ByteEntry {
 
 // The same table sorted by character, for a binary search on the way back.
 constexpr std::array<C1ByteEntry, C1RangeSize> C1BytesByCharacter = [] {
-    std::array<C1ByteEntry, C1RangeSize> Entries{};
-    for (std::size_t Index = 0; Index < C1RangeSize; ++Index) {
-        Entries[Index] = {C1RangeCharacters[Index],
-                          static_cast<unsigned char>(FirstC1Byte + Index)};
+    std::array<C1ByteEntry, C1RangeSize> entries{};
+    for (std::size_t index = 0; index < C1RangeSize; ++index) {
+        entries[index] = {C1RangeCharacters[index],
+                          static_cast<unsigned char>(FirstC1Byte + index)};
     }
-    std::sort(Entries.begin(), Entries.end(),
+    std::sort(entries.begin(), entries.end(),
               [](const C1ByteEntry& Left, const C1ByteEntry& Right) {
                   return Left.Character < Right.Character;
               });
-    return Entries;
+    return entries;
 }();
 
 // A surrogate never has a byte, so a lone one and a whole pair alike turn out not to fit.
 std::optional<unsigned char> AnsiByteOf(char16_t Character) {
-    const bool IsC1Code = Character >= FirstC1Byte && Character <= LastC1Byte;
-    if (Character <= 0xFF && !IsC1Code) {
+    const bool isC1Code = Character >= FirstC1Byte && Character <= LastC1Byte;
+    if (Character <= 0xFF && !isC1Code) {
         return static_cast<unsigned char>(Character);
     }
-    const auto Found = std::lower_bound(
+    const auto found = std::lower_bound(
         C1BytesByCharacter.begin(), C1BytesByCharacter.end(), Character,
         [](const C1ByteEntry& Entry, char16_t Wanted) { return Entry.Character < Wanted; });
-    if (Found != C1BytesByCharacter.end() && Found->Character == Character) {
-        return Found->Byte;
+    if (found != C1BytesByCharacter.end() && found->Character == Character) {
+        return found->Byte;
     }
     return std::nullopt;
 }
@@ -67,27 +67,27 @@ QChar CharacterOf(unsigned char Byte) {
 // gives CR LF.
 template <bool LineBreaks = false, typename EmitByte>
 void ForEachAnsiByte(const QString& Text, EmitByte Emit) {
-    const QChar* const Characters = Text.constData();
-    const qsizetype Length = Text.size();
-    for (qsizetype Index = 0; Index < Length; ++Index) {
-        const QChar Character = Characters[Index];
-        if (LineBreaks && Character == QChar::ParagraphSeparator) {
+    const QChar* const characters = Text.constData();
+    const qsizetype length = Text.size();
+    for (qsizetype index = 0; index < length; ++index) {
+        const QChar character = characters[index];
+        if (LineBreaks && character == QChar::ParagraphSeparator) {
             Emit('\r');
             Emit('\n');
             continue;
         }
-        if (Character.unicode() < FirstC1Byte) {
-            Emit(static_cast<char>(Character.unicode()));
+        if (character.unicode() < FirstC1Byte) {
+            Emit(static_cast<char>(character.unicode()));
             continue;
         }
-        if (const auto Byte = AnsiByteOf(Character.unicode())) {
-            Emit(static_cast<char>(*Byte));
+        if (const auto byte = AnsiByteOf(character.unicode())) {
+            Emit(static_cast<char>(*byte));
             continue;
         }
-        const bool StartsPair = Character.isHighSurrogate() && Index + 1 < Length &&
-                                Characters[Index + 1].isLowSurrogate();
-        if (StartsPair) {
-            ++Index;
+        const bool startsPair = character.isHighSurrogate() && index + 1 < length &&
+                                characters[index + 1].isLowSurrogate();
+        if (startsPair) {
+            ++index;
         }
         Emit(QuestionMark);
     }
@@ -99,11 +99,11 @@ namespace {
 
 // The bytes of the text, written in place: a surrogate pair only ever makes the text shorter.
 template <bool LineBreaks> std::string AnsiBytes(const QString& Text, qsizetype Length) {
-    std::string Ansi(static_cast<std::size_t>(Length), '\0');
-    char* Next = Ansi.data();
-    ForEachAnsiByte<LineBreaks>(Text, [&Next](char Byte) { *Next++ = Byte; });
-    Ansi.resize(static_cast<std::size_t>(Next - Ansi.data()));
-    return Ansi;
+    std::string ansi(static_cast<std::size_t>(Length), '\0');
+    char* next = ansi.data();
+    ForEachAnsiByte<LineBreaks>(Text, [&next](char Byte) { *next++ = Byte; });
+    ansi.resize(static_cast<std::size_t>(next - ansi.data()));
+    return ansi;
 }
 
 } // namespace
@@ -117,12 +117,12 @@ std::string ToAnsiLines(const QString& Text) {
 }
 
 QString FromAnsi(const std::string& Text) {
-    QString Unicode(static_cast<qsizetype>(Text.size()), Qt::Uninitialized);
-    QChar* Destination = Unicode.data();
-    for (const char Byte : Text) {
-        *Destination++ = CharacterOf(static_cast<unsigned char>(Byte));
+    QString unicode(static_cast<qsizetype>(Text.size()), Qt::Uninitialized);
+    QChar* destination = unicode.data();
+    for (const char byte : Text) {
+        *destination++ = CharacterOf(static_cast<unsigned char>(byte));
     }
-    return Unicode;
+    return unicode;
 }
 
 bool FitsAnsi(const QString& Text) {
@@ -135,11 +135,11 @@ QString AnsiOnly(const QString& Text) {
     if (FitsAnsi(Text)) {
         return Text;
     }
-    QString Fitted;
-    Fitted.reserve(Text.size());
+    QString fitted;
+    fitted.reserve(Text.size());
     // Every character that fits comes back unchanged from its byte.
-    ForEachAnsiByte(Text, [&Fitted](char Byte) {
-        Fitted.append(CharacterOf(static_cast<unsigned char>(Byte)));
+    ForEachAnsiByte(Text, [&fitted](char Byte) {
+        fitted.append(CharacterOf(static_cast<unsigned char>(Byte)));
     });
-    return Fitted;
+    return fitted;
 }

@@ -1,15 +1,14 @@
 #include "toolkit/Application.h"
 
+#include "toolkit/FormClosing.h"
 #include "toolkit/Forms.h"
 #include "toolkit/SessionManagerLoss.h"
-#include "toolkit/ShutdownSignals.h"
 #include "toolkit/WindowSystem.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QSessionManager>
 #include <QTimer>
 
 namespace {
@@ -41,23 +40,7 @@ TApplication::TApplication(int& argc, char** argv)
 TApplication::~TApplication() = default;
 
 int TApplication::Run(TForm& MainForm) {
-    // The end of the desktop session asks the same question as closing; Cancel refuses it.
-    QObject::connect(application.get(), &QGuiApplication::commitDataRequest,
-                     [&MainForm](QSessionManager& Session) {
-                         if (!Session.allowsInteraction()) {
-                             return;
-                         }
-                         // Qt ends the interaction itself once this returns, carrying the Cancel;
-                         // a release() before would end it without, and the log-off would go on.
-                         if (!MainForm.CloseQuery()) {
-                             Session.cancel();
-                             return;
-                         }
-                         // The user has answered: the session manager's quit must not close the
-                         // window through the question again.
-                         QCoreApplication::exit(0);
-                     });
-    WatchShutdownSignals(application.get(), [&MainForm] { MainForm.Close(); });
+    WatchCloseRequests(*application, MainForm);
     MainForm.Show();
     // The icon comes once the window is up: reading the icon theme costs a fifth of the
     // start-up, and loading even the built-in image first wakes every image plugin installed.

@@ -15,7 +15,6 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // A colour in the 0x00BBGGRR form.
 using TColor = unsigned int;
 
-constexpr TColor clLime = 0x0000FF00;
 // The system's colour for the background of edit boxes.
 constexpr TColor clWindow = 0xFF000005;
 

@@ -10,8 +10,8 @@ enum TModalResult { mrCancel = 2, mrYes = 6, mrNo = 7 };
 // The system's file dialog for choosing a file name to save to.
 class TSaveDialog : public TComponent {
 public:
-    explicit TSaveDialog(TForm& Owner)
-        : owner(Owner) {}
+    // Made by its form as every component is; it opens over the active window.
+    explicit TSaveDialog(TForm&) {}
 
     // Shows the dialog, preset with FileName. Returns whether the user confirmed a name, which is
     // then the new FileName; a cancel keeps the old one.
@@ -19,7 +19,6 @@ public:
     std::string FileName() const { return fileName; }
 
 private:
-    TForm& owner;
     std::string fileName;
 };
 

@@ -2,9 +2,9 @@
 
 #include "toolkit/Accessibility.h"
 #include "toolkit/Ansi.h"
-#include "toolkit/Colors.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/KeyCharacters.h"
+#include "toolkit/WidgetPalette.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -43,13 +43,13 @@ protected:
             return;
         }
         for (char original : typed) {
-            char Key = original;
-            if (!owner.KeyPress(Key)) {
+            char key = original;
+            if (!owner.KeyPress(key)) {
                 continue;
             }
-            if (IsPrintable(Key)) {
-                insert(FromAnsi(std::string(1, Key)));
-            } else if (Key == original) {
+            if (IsPrintable(key)) {
+                insert(FromAnsi(std::string(1, key)));
+            } else if (key == original) {
                 QLineEdit::keyPressEvent(Event);
             }
         }
@@ -59,9 +59,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent* Event) override {
         // Text from an input method arrives as if typed, one character at a time.
         for (char original : ToAnsi(Event->commitString())) {
-            char Key = original;
-            if (owner.KeyPress(Key)) {
-                insert(FromAnsi(std::string(1, Key)));
+            char key = original;
+            if (owner.KeyPress(key)) {
+                insert(FromAnsi(std::string(1, key)));
             }
         }
         QInputMethodEvent preedit(Event->preeditString(), Event->attributes());

@@ -1,123 +1,12 @@
 #include "toolkit/Forms.h"
 
-#include "toolkit/Accessibility.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/FormWindow.h"
-#include "toolkit/KeyCharacters.h"
 #include "toolkit/Widgets.h"
-
-#include <QCloseEvent>
-#include <QFontDatabase>
-#include <QKeyEvent>
-#include <QScopeGuard>
-#include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <cctype>
-
-namespace {
-
-// Keys that reach the client area were left by the control that had them: they end here, so
-// that no arrow key scrolls the window and no Escape or Enter presses anything.
-class ClientArea : public QWidget {
-protected:
-    void keyPressEvent(QKeyEvent* Event) override { Event->accept(); }
-};
-
-} // namespace
-
-FormWindow::FormWindow(TForm& Form)
-    : form(Form)
-    , scrollArea(new QScrollArea(this))
-    , client(new ClientArea) {
-    ReportFormsAsFrames();
-    // Where the designed font is missing, the system's own sans-serif font stands in; asking for
-    // the missing family would only send the font matching on a longer search.
-    const QString designed = QStringLiteral("MS Sans Serif");
-    QFont font = QFontDatabase::hasFamily(designed) ? QFont(designed) : QFont();
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    setFont(font);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
-    setPalette(colours);
-    setFocusPolicy(Qt::NoFocus);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scrollArea);
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollArea->setFocusPolicy(Qt::NoFocus);
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setWidget(client);
-}
-
-void FormWindow::SetOuterBounds(const QRect& Bounds) {
-    outerBounds = Bounds;
-    move(Bounds.topLeft());
-    ApplyOuterSize();
-}
-
-void FormWindow::ApplyOuterSize() {
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    appliedFrame = frame;
-    resize(outerBounds.width() - frame.left() - frame.right(),
-           outerBounds.height() - frame.top() - frame.bottom());
-}
-
-void FormWindow::FitClientToControls() {
-    QRect extent;
-    for (const QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        extent |= child->geometry();
-    }
-    client->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
-}
-
-bool FormWindow::event(QEvent* Event) {
-    // The window manager tells the frame's size late; the outer size is kept as given.
-    if ((Event->type() == QEvent::Move || Event->type() == QEvent::Show) && windowHandle() &&
-        windowHandle()->frameMargins() != appliedFrame && !outerBounds.isNull()) {
-        ApplyOuterSize();
-    }
-    return QWidget::event(Event);
-}
-
-void FormWindow::closeEvent(QCloseEvent* Event) {
-    if (form.closeAgreed || form.CloseQuery()) {
-        Event->accept();
-    } else {
-        Event->ignore();
-    }
-}
-
-void FormWindow::keyPressEvent(QKeyEvent* Event) {
-    // With the focus on the window itself, plain letters are access keys.
-    const char letter = AccessLetter(*Event);
-    if (letter != 0) {
-        form.PressAccessKey(letter);
-    }
-    Event->accept();
-}
-
-bool FormWindow::eventFilter(QObject* Watched, QEvent* Event) {
-    // Alt+letter is an access key from whichever control has the focus.
-    if (Event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        const char letter = AccessLetter(*key);
-        if ((key->modifiers() & Qt::AltModifier) && letter != 0) {
-            form.PressAccessKey(letter);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
-}
-
-bool FormWindow::focusNextPrevChild(bool Next) {
-    form.FocusNext(Next, true);
-    return true;
-}
 
 TForm::TForm()
     : window(std::make_unique<FormWindow>(*this)) {}
@@ -132,33 +21,6 @@ void TForm::DoCreate() {
     if (OnCreate) {
         Dispatch([this] { OnCreate(this); });
     }
-}
-
-bool TForm::Close() {
-    // Asked here, not in Qt's close event: an exception from the question then abandons the
-    // handler that called Close without crossing Qt.
-    if (!CloseQuery()) {
-        return false;
-    }
-    closeAgreed = true;
-    const bool closed = window->close();
-    closeAgreed = false;
-    return closed;
-}
-
-bool TForm::CloseQuery() {
-    // A second request while the question is still open is not asked again.
-    if (closing) {
-        return false;
-    }
-    closing = true;
-    // A failure inside a handler travels on to it; the next request asks again.
-    const auto reopen = qScopeGuard([this] { closing = false; });
-    bool CanClose = true;
-    if (OnCloseQuery && !Dispatch([this, &CanClose] { OnCloseQuery(this, CanClose); })) {
-        CanClose = false;
-    }
-    return CanClose;
 }
 
 void TForm::SetCaption(const std::string& Caption) {

@@ -71,6 +71,7 @@ private:
     std::unique_ptr<FormWindow> window;
     std::vector<std::unique_ptr<TComponent>> components;
     std::vector<TControl*> controls;
+    // The closing question is open.
     bool closing = false;
     // Close has had its question answered; the close event does not ask again.
     bool closeAgreed = false;

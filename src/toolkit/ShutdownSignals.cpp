@@ -36,12 +36,12 @@ void WatchShutdownSignals(QObject* Parent, std::function<void()> CloseRequest) {
     }
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, Parent);
     QObject::connect(notifier, &QSocketNotifier::activated, Parent,
-                     [CloseRequest = std::move(CloseRequest)] {
+                     [closeRequest = std::move(CloseRequest)] {
                          // Signals that came together make one close request.
                          char bytes[64];
                          while (::read(signalPipe[1], bytes, sizeof bytes) > 0) {
                          }
-                         CloseRequest();
+                         closeRequest();
                      });
     struct sigaction action = {};
     action.sa_handler = WriteSignal;

@@ -39,62 +39,62 @@ std::size_t HexMarkLength(std::string_view Text) {
 // Eight significant digits fill the 32 bits; the pattern is then read as signed, so $FFFFFFFF
 // is -1.
 std::optional<std::int32_t> ParseHex(std::string_view Digits) {
-    constexpr int MaxSignificantDigits = 8;
+    constexpr int maxSignificantDigits = 8;
     if (Digits.empty()) {
         return std::nullopt;
     }
-    std::uint32_t Pattern = 0;
-    int SignificantDigits = 0;
-    for (const char Character : Digits) {
-        const int DigitValue = HexDigitValue(Character);
-        if (DigitValue == NotAHexDigit) {
+    std::uint32_t pattern = 0;
+    int significantDigits = 0;
+    for (const char character : Digits) {
+        const int digitValue = HexDigitValue(character);
+        if (digitValue == NotAHexDigit) {
             return std::nullopt;
         }
-        if (SignificantDigits > 0 || DigitValue != 0) {
-            if (++SignificantDigits > MaxSignificantDigits) {
+        if (significantDigits > 0 || digitValue != 0) {
+            if (++significantDigits > maxSignificantDigits) {
                 return std::nullopt;
             }
         }
-        Pattern = (Pattern << 4) | static_cast<std::uint32_t>(DigitValue);
+        pattern = (pattern << 4) | static_cast<std::uint32_t>(digitValue);
     }
-    return static_cast<std::int32_t>(Pattern);
+    return static_cast<std::int32_t>(pattern);
 }
 
 std::optional<std::int32_t> ParseDecimal(std::string_view Digits, bool Negative) {
     // The magnitude of the most negative value; any longer run of digits stops here, so the
     // accumulator never overflows.
-    constexpr std::int64_t MagnitudeLimit = 2147483648;
+    constexpr std::int64_t magnitudeLimit = 2147483648;
     if (Digits.empty()) {
         return std::nullopt;
     }
-    std::int64_t Magnitude = 0;
-    for (const char Character : Digits) {
-        if (!IsDecimalDigit(Character)) {
+    std::int64_t magnitude = 0;
+    for (const char character : Digits) {
+        if (!IsDecimalDigit(character)) {
             return std::nullopt;
         }
-        Magnitude = Magnitude * 10 + (Character - '0');
-        if (Magnitude > MagnitudeLimit) {
+        magnitude = magnitude * 10 + (character - '0');
+        if (magnitude > magnitudeLimit) {
             return std::nullopt;
         }
     }
-    const std::int64_t Value = Negative ? -Magnitude : Magnitude;
-    if (Value > std::numeric_limits<std::int32_t>::max()) {
+    const std::int64_t value = Negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<std::int32_t>::max()) {
         return std::nullopt;
     }
-    return static_cast<std::int32_t>(Value);
+    return static_cast<std::int32_t>(value);
 }
 
 } // namespace
 
 std::optional<std::int32_t> TryStrToInt(const std::string& Text) {
-    std::string_view Rest = Text;
-    Rest.remove_prefix(std::min(Rest.find_first_not_of(' '), Rest.size()));
+    std::string_view rest = Text;
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
 
-    if (const std::size_t MarkLength = HexMarkLength(Rest); MarkLength > 0) {
-        return ParseHex(Rest.substr(MarkLength));
+    if (const std::size_t markLength = HexMarkLength(rest); markLength > 0) {
+        return ParseHex(rest.substr(markLength));
     }
-    if (Rest.starts_with('+') || Rest.starts_with('-')) {
-        return ParseDecimal(Rest.substr(1), Rest.front() == '-');
+    if (rest.starts_with('+') || rest.starts_with('-')) {
+        return ParseDecimal(rest.substr(1), rest.front() == '-');
     }
-    return ParseDecimal(Rest, false);
+    return ParseDecimal(rest, false);
 }

@@ -30,7 +30,8 @@ inline void RecordErrorBoxes(QStringList& Texts) {
 }
 
 // The main window of one test function, started by init() and finished by cleanup(): error boxes
-// are recorded and the close question is answered No.
+// are recorded and the close question is answered No. A test that answers a box itself sets its
+// answer after Start.
 class MainWindowFixture {
 public:
     // Answers the boxes; the window itself comes with Show, when the test function wants it.
@@ -58,29 +59,12 @@ public:
 
     TZelmof1* operator->() const { return form.get(); }
     TZelmof1& operator*() const { return *form; }
+    QWidget* Window() const { return WindowOf(*form); }
+
+    void TypeGrades(const QString& Grades) { QTest::keyClicks(WidgetOf(*form->Edit6), Grades); }
+    QByteArray History() const { return QByteArray::fromStdString(form->Memo1->Lines->Text()); }
 
 private:
     std::unique_ptr<TZelmof1> form;
     QStringList shownErrors;
-};
-
-// The main window for a test that answers the boxes itself: the derived class sets its answers,
-// then calls Show. The answers are put back before the window goes.
-class ShownMainWindow {
-public:
-    ShownMainWindow(const ShownMainWindow&) = delete;
-    ShownMainWindow& operator=(const ShownMainWindow&) = delete;
-
-    void TypeGrades(const QString& Grades) { QTest::keyClicks(WidgetOf(*Form.Edit6), Grades); }
-    QByteArray History() const { return QByteArray::fromStdString(Form.Memo1->Lines->Text()); }
-
-    TZelmof1 Form;
-    QWidget* Window = WindowOf(Form);
-    bool Ready = false;
-
-protected:
-    ShownMainWindow() = default;
-    ~ShownMainWindow() { ModalAnswers() = {}; }
-
-    void Show() { Ready = ShowActive(Form); }
 };

@@ -37,11 +37,11 @@ public:
 
     // Writes a filler file until the disk takes no more.
     bool FillUp() const {
-        QFile Filler(MountPoint + "/filler");
-        if (!Filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QFile filler(MountPoint + "/filler");
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return false;
-        const QByteArray Block(4096, 'x');
-        while (Filler.write(Block) == Block.size()) {
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
         }
         return true;
     }

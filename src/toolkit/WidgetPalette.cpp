@@ -1,4 +1,4 @@
-#include "toolkit/Colors.h"
+#include "toolkit/WidgetPalette.h"
 
 #include <QPalette>
 #include <QWidget>
