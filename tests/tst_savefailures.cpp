@@ -139,22 +139,6 @@ struct FailureCase {
     Ending Expected;
 };
 
-// The main window, saving to Choice whenever Save is clicked, with the error boxes recorded.
-class SavingWindow : public ShownMainWindow {
-public:
-    explicit SavingWindow(const QString& Choice)
-        : Choice(Choice.toStdString()) {
-        ModalAnswers().SaveDialog = [this](const std::string&) { return this->Choice; };
-        RecordErrorBoxes(ErrorBoxes);
-        Show();
-    }
-
-    void ClickSave() { QTest::mouseClick(WidgetOf(*Form.buSave), Qt::LeftButton); }
-
-    std::optional<std::string> Choice;
-    QStringList ErrorBoxes;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -165,11 +149,33 @@ class TstSaveFailures : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void failingCallIsReported_data();
     void failingCallIsReported();
     void failedSaveLeavesSaveOn_data();
     void failedSaveLeavesSaveOn();
+
+private:
+    void ClickSave() { QTest::mouseClick(WidgetOf(*form->buSave), Qt::LeftButton); }
+
+    MainWindowFixture form;
+    // Where Save saves, and what the error boxes said.
+    std::optional<std::string> choice;
+    QStringList errorBoxes;
 };
+
+void TstSaveFailures::init() {
+    choice.reset();
+    errorBoxes.clear();
+    form.Start();
+    ModalAnswers().SaveDialog = [this](const std::string&) { return choice; };
+    RecordErrorBoxes(errorBoxes);
+}
+
+void TstSaveFailures::cleanup() {
+    form.Finish();
+}
 
 void TstSaveFailures::failingCallIsReported_data() {
     QTest::addColumn<Step>("step");
@@ -302,26 +308,26 @@ void TstSaveFailures::failedSaveLeavesSaveOn() {
     const QString Target = Temp.filePath("history.txt");
     const QByteArray Earlier = "tkf0101a009c\r\n";
     QVERIFY(WriteFile(Target, Earlier));
-    SavingWindow Window(Target);
-    QVERIFY(Window.Ready);
-    Window.TypeGrades("ab");
+    choice = Target.toStdString();
+    QVERIFY(form.Show());
+    form.TypeGrades("ab");
 
     {
         const FailingDisk Disk({step, {error}, false});
-        Window.ClickSave();
+        ClickSave();
     }
 
-    QCOMPARE(Window.ErrorBoxes, QStringList{"Stream write error."});
-    QVERIFY(Window.Form.buSave->Enabled());
-    QCOMPARE(Window.History(), TwoRecords);
+    QCOMPARE(errorBoxes, QStringList{"Stream write error."});
+    QVERIFY(form->buSave->Enabled());
+    QCOMPARE(form.History(), TwoRecords);
     if (step != Step::SyncFolder)
         QCOMPARE(ReadFile(Target), Earlier);
 
     // With the disk well again the same Save goes through.
-    Window.ErrorBoxes.clear();
-    Window.ClickSave();
-    QCOMPARE(Window.ErrorBoxes, QStringList());
-    QVERIFY(!Window.Form.buSave->Enabled());
+    errorBoxes.clear();
+    ClickSave();
+    QCOMPARE(errorBoxes, QStringList());
+    QVERIFY(!form->buSave->Enabled());
     QCOMPARE(ReadFile(Target), TwoRecords);
     QCOMPARE(EntriesOf(Temp.path()), QStringList{"history.txt"});
 #else
