@@ -185,7 +185,7 @@ void TstSaveFailures::failingCallIsReported_data() {
     QTest::addColumn<Ending>("ending");
 
     using enum Ending;
-    const QList<FailureCase> Cases = {
+    const QList<FailureCase> cases = {
         {"create EIO", Step::CreateTemporary, {EIO}, Refused},
         {"create ENOSPC", Step::CreateTemporary, {ENOSPC}, Refused},
         {"create EINTR twice", Step::CreateTemporary, {EINTR, EINTR}, Saved},
@@ -211,16 +211,16 @@ void TstSaveFailures::failingCallIsReported_data() {
         {"folder fsync ENOSPC", Step::SyncFolder, {ENOSPC}, FailedAfterRename},
         {"folder fsync EINTR", Step::SyncFolder, {EINTR}, Saved},
     };
-    for (const bool Unnamed : {true, false}) {
-        for (const bool Earlier : {true, false}) {
-            for (const FailureCase& Case : Cases) {
-                if (Case.Planned == Step::NameTemporary && !Unnamed)
+    for (const bool unnamed : {true, false}) {
+        for (const bool earlier : {true, false}) {
+            for (const FailureCase& Case : cases) {
+                if (Case.Planned == Step::NameTemporary && !unnamed)
                     continue;
-                const QString Name = QString(Case.Name) +
-                                     (Earlier ? ", earlier file" : ", new file") +
-                                     (Unnamed ? ", unnamed temporary" : ", named temporary");
-                QTest::newRow(qPrintable(Name))
-                    << Case.Planned << Case.Effects << Earlier << Unnamed << Case.Expected;
+                const QString name = QString(Case.Name) +
+                                     (earlier ? ", earlier file" : ", new file") +
+                                     (unnamed ? ", unnamed temporary" : ", named temporary");
+                QTest::newRow(qPrintable(name))
+                    << Case.Planned << Case.Effects << earlier << unnamed << Case.Expected;
             }
         }
     }
@@ -237,52 +237,52 @@ void TstSaveFailures::failingCallIsReported() {
     if (unnamedFiles)
         QSKIP("This system makes no unnamed files.");
 #endif
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath("history.txt");
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
     if (earlierFile)
-        QVERIFY(WriteFile(Target, "tkf0101a009c\r\n", 0640));
-    const QByteArray Bytes = TwoRecords.repeated(1000);
-    const QStringList Before = Snapshot(Temp.path());
+        QVERIFY(WriteFile(target, "tkf0101a009c\r\n", 0640));
+    const QByteArray bytes = TwoRecords.repeated(1000);
+    const QStringList before = Snapshot(temp.path());
 #ifdef Q_OS_LINUX
-    const int DescriptorsBefore = OpenDescriptors();
+    const int descriptorsBefore = OpenDescriptors();
 #endif
 
-    QByteArray Outcome;
+    QByteArray outcome;
     {
-        const FailingDisk Disk({step, effects, !unnamedFiles});
-        Outcome = SaveOutcome(Target.toUtf8(), Bytes);
+        const FailingDisk disk({step, effects, !unnamedFiles});
+        outcome = SaveOutcome(target.toUtf8(), bytes);
         QVERIFY2(CurrentPlan().Effects.empty(), "The save never reached the failing call.");
     }
 
     switch (ending) {
     case Ending::Saved:
-        QCOMPARE(Outcome, QByteArray("saved"));
+        QCOMPARE(outcome, QByteArray("saved"));
         break;
     case Ending::Refused:
-        QCOMPARE(Outcome, CreateErrorFor(Target));
+        QCOMPARE(outcome, CreateErrorFor(target));
         break;
     case Ending::Failed:
     case Ending::FailedAfterRename:
-        QCOMPARE(Outcome, WriteErrorOutcome);
+        QCOMPARE(outcome, WriteErrorOutcome);
         break;
     }
     if (ending == Ending::Saved || ending == Ending::FailedAfterRename) {
-        QCOMPARE(ReadFile(Target), Bytes);
-        QCOMPARE(EntriesOf(Temp.path()), QStringList{"history.txt"});
+        QCOMPARE(ReadFile(target), bytes);
+        QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
         if (earlierFile)
-            QCOMPARE(QString::number(ModeOf(QFileInfo(Target)), 8), QString("640"));
+            QCOMPARE(QString::number(ModeOf(QFileInfo(target)), 8), QString("640"));
     } else {
-        QCOMPARE(Snapshot(Temp.path()), Before);
+        QCOMPARE(Snapshot(temp.path()), before);
     }
 #ifdef Q_OS_LINUX
-    QCOMPARE(OpenDescriptors(), DescriptorsBefore);
+    QCOMPARE(OpenDescriptors(), descriptorsBefore);
 #endif
 
     // Nothing of the failure stays with the writer: the next save goes through.
-    const QString Elsewhere = Temp.filePath("afterwards.txt");
-    QCOMPARE(SaveOutcome(Elsewhere.toUtf8(), Bytes), QByteArray("saved"));
-    QCOMPARE(ReadFile(Elsewhere), Bytes);
+    const QString elsewhere = temp.filePath("afterwards.txt");
+    QCOMPARE(SaveOutcome(elsewhere.toUtf8(), bytes), QByteArray("saved"));
+    QCOMPARE(ReadFile(elsewhere), bytes);
 #else
     QSKIP("The calls of a save are replaced on Unix only.");
 #endif
@@ -303,17 +303,17 @@ void TstSaveFailures::failedSaveLeavesSaveOn() {
 #ifdef Q_OS_UNIX
     QFETCH(Step, step);
     QFETCH(int, error);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath("history.txt");
-    const QByteArray Earlier = "tkf0101a009c\r\n";
-    QVERIFY(WriteFile(Target, Earlier));
-    choice = Target.toStdString();
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
+    const QByteArray earlier = "tkf0101a009c\r\n";
+    QVERIFY(WriteFile(target, earlier));
+    choice = target.toStdString();
     QVERIFY(form.Show());
     form.TypeGrades("ab");
 
     {
-        const FailingDisk Disk({step, {error}, false});
+        const FailingDisk disk({step, {error}, false});
         ClickSave();
     }
 
@@ -321,15 +321,15 @@ void TstSaveFailures::failedSaveLeavesSaveOn() {
     QVERIFY(form->buSave->Enabled());
     QCOMPARE(form.History(), TwoRecords);
     if (step != Step::SyncFolder)
-        QCOMPARE(ReadFile(Target), Earlier);
+        QCOMPARE(ReadFile(target), earlier);
 
     // With the disk well again the same Save goes through.
     errorBoxes.clear();
     ClickSave();
     QCOMPARE(errorBoxes, QStringList());
     QVERIFY(!form->buSave->Enabled());
-    QCOMPARE(ReadFile(Target), TwoRecords);
-    QCOMPARE(EntriesOf(Temp.path()), QStringList{"history.txt"});
+    QCOMPARE(ReadFile(target), TwoRecords);
+    QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
 #else
     QSKIP("The calls of a save are replaced on Unix only.");
 #endif

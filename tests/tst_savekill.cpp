@@ -22,24 +22,24 @@ constexpr int Kills = 25;
 
 // A history of 100,000 records; the two versions differ in every grade.
 QByteArray LongHistory(bool Reversed) {
-    QByteArray History;
-    History.reserve(Records * 14);
-    for (int Record = 0; Record < Records; ++Record) {
-        const char Grade = static_cast<char>(Reversed ? 'e' - Record % 5 : 'a' + Record % 5);
-        History += "tkf0101a" + QByteArray::number(Record % 999 + 1).rightJustified(3, '0') +
-                   Grade + "\r\n";
+    QByteArray history;
+    history.reserve(Records * 14);
+    for (int record = 0; record < Records; ++record) {
+        const char grade = static_cast<char>(Reversed ? 'e' - record % 5 : 'a' + record % 5);
+        history += "tkf0101a" + QByteArray::number(record % 999 + 1).rightJustified(3, '0') +
+                   grade + "\r\n";
     }
-    return History;
+    return history;
 }
 
 int SaveInALoop(const char* Path) {
-    const std::string First = LongHistory(false).toStdString();
-    const std::string Second = LongHistory(true).toStdString();
+    const std::string first = LongHistory(false).toStdString();
+    const std::string second = LongHistory(true).toStdString();
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (;;) {
-        SaveTextFile(Path, First);
-        SaveTextFile(Path, Second);
+        SaveTextFile(Path, first);
+        SaveTextFile(Path, second);
     }
 }
 
@@ -54,42 +54,42 @@ private slots:
 
 void TstSaveKill::killLeavesOneWholeFile() {
 #ifdef Q_OS_UNIX
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath("history.txt");
-    const QByteArray First = LongHistory(false);
-    const QByteArray Second = LongHistory(true);
-    QCOMPARE(SaveOutcome(Target.toUtf8(), First), QByteArray("saved"));
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
+    const QByteArray first = LongHistory(false);
+    const QByteArray second = LongHistory(true);
+    QCOMPARE(SaveOutcome(target.toUtf8(), first), QByteArray("saved"));
 
     // Only the save that was cut off may leave its temporary file, holding one whole version.
-    QSet<QString> Known{"history.txt"};
-    for (int Kill = 0; Kill < Kills; ++Kill) {
-        QProcess Saver;
-        Saver.start(QCoreApplication::applicationFilePath(), {SaveLoopSwitch, Target});
-        QVERIFY2(Saver.waitForReadyRead(30000), qPrintable(Saver.errorString()));
-        QCOMPARE(Saver.readLine(), QByteArray("ready\n"));
+    QSet<QString> known{"history.txt"};
+    for (int kill = 0; kill < Kills; ++kill) {
+        QProcess saver;
+        saver.start(QCoreApplication::applicationFilePath(), {SaveLoopSwitch, target});
+        QVERIFY2(saver.waitForReadyRead(30000), qPrintable(saver.errorString()));
+        QCOMPARE(saver.readLine(), QByteArray("ready\n"));
         QThread::usleep(QRandomGenerator::global()->bounded(2000u, 150000u));
-        Saver.kill();
-        QVERIFY(Saver.waitForFinished());
-        QCOMPARE(Saver.exitStatus(), QProcess::CrashExit);
+        saver.kill();
+        QVERIFY(saver.waitForFinished());
+        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
 
-        const QByteArray Saved = ReadFile(Target);
-        QVERIFY2(Saved == First || Saved == Second,
+        const QByteArray saved = ReadFile(target);
+        QVERIFY2(saved == first || saved == second,
                  qPrintable(QString("Kill %1 left a file of %2 bytes that is neither version.")
-                                .arg(Kill)
-                                .arg(Saved.size())));
-        int Left = 0;
-        for (const QString& Entry : EntriesOf(Temp.path())) {
-            if (Known.contains(Entry))
+                                .arg(kill)
+                                .arg(saved.size())));
+        int left = 0;
+        for (const QString& entry : EntriesOf(temp.path())) {
+            if (known.contains(entry))
                 continue;
-            const QByteArray Bytes = ReadFile(Temp.filePath(Entry));
-            QVERIFY2(Bytes == First || Bytes == Second,
-                     qPrintable(Entry + " holds neither version whole."));
-            Known.insert(Entry);
-            ++Left;
+            const QByteArray bytes = ReadFile(temp.filePath(entry));
+            QVERIFY2(bytes == first || bytes == second,
+                     qPrintable(entry + " holds neither version whole."));
+            known.insert(entry);
+            ++left;
         }
-        QVERIFY2(Left <= 1,
-                 qPrintable(QString("Kill %1 left %2 files behind.").arg(Kill).arg(Left)));
+        QVERIFY2(left <= 1,
+                 qPrintable(QString("Kill %1 left %2 files behind.").arg(kill).arg(left)));
     }
 #else
     QSKIP("A save is killed with a Unix signal.");
@@ -99,9 +99,9 @@ void TstSaveKill::killLeavesOneWholeFile() {
 int main(int argc, char* argv[]) {
     if (argc == 3 && std::strcmp(argv[1], SaveLoopSwitch) == 0)
         return SaveInALoop(argv[2]);
-    QCoreApplication Application(argc, argv);
-    TstSaveKill Test;
-    return QTest::qExec(&Test, argc, argv);
+    QCoreApplication application(argc, argv);
+    TstSaveKill test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_savekill.moc"

@@ -46,27 +46,27 @@ struct ChildRun {
 };
 
 ChildRun RunAsNobody(const QString& Setpriv, const QStringList& Command) {
-    const QString Id = QString::number(NobodyId);
-    QProcess Child;
-    Child.start(Setpriv, QStringList{"--reuid=" + Id, "--regid=" + Id, "--clear-groups"} + Command);
-    if (!Child.waitForFinished())
-        return {{}, Child.errorString()};
-    if (Child.exitStatus() != QProcess::NormalExit || Child.exitCode() != 0)
+    const QString id = QString::number(NobodyId);
+    QProcess child;
+    child.start(Setpriv, QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups"} + Command);
+    if (!child.waitForFinished())
+        return {{}, child.errorString()};
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {{},
-                Command.join(' ') + ": " + QString::fromLocal8Bit(Child.readAllStandardError())};
-    return {Child.readAllStandardOutput(), {}};
+                Command.join(' ') + ": " + QString::fromLocal8Bit(child.readAllStandardError())};
+    return {child.readAllStandardOutput(), {}};
 }
 
 // Saves as the unprivileged user, through this program copied where that user can run it.
 ChildRun SaveAsNobody(const QString& Setpriv, const QString& Target, const QByteArray& Bytes) {
-    QTemporaryDir Programs;
-    const QString Helper = Programs.filePath("helper");
-    if (!Programs.isValid() || !QFile::setPermissions(Programs.path(), PermissionsOf(0755)) ||
-        !QFile::copy(QCoreApplication::applicationFilePath(), Helper) ||
-        !QFile::setPermissions(Helper, PermissionsOf(0755))) {
+    QTemporaryDir programs;
+    const QString helper = programs.filePath("helper");
+    if (!programs.isValid() || !QFile::setPermissions(programs.path(), PermissionsOf(0755)) ||
+        !QFile::copy(QCoreApplication::applicationFilePath(), helper) ||
+        !QFile::setPermissions(helper, PermissionsOf(0755))) {
         return {{}, "cannot copy the test program where the unprivileged user can run it"};
     }
-    return RunAsNobody(Setpriv, {Helper, SaveSwitch, Target, QString::fromLatin1(Bytes)});
+    return RunAsNobody(Setpriv, {helper, SaveSwitch, Target, QString::fromLatin1(Bytes)});
 }
 
 #ifdef Q_OS_UNIX
@@ -76,19 +76,19 @@ bool MakeFifo(const QString& Path) {
 
 // A socket's file stays in the folder after the socket is closed.
 bool MakeSocketFile(const QString& Path) {
-    const QByteArray NativePath = QFile::encodeName(Path);
-    sockaddr_un Address{};
-    if (static_cast<std::size_t>(NativePath.size()) >= sizeof Address.sun_path)
+    const QByteArray nativePath = QFile::encodeName(Path);
+    sockaddr_un address{};
+    if (static_cast<std::size_t>(nativePath.size()) >= sizeof address.sun_path)
         return false;
-    Address.sun_family = AF_UNIX;
-    std::memcpy(Address.sun_path, NativePath.constData(), NativePath.size());
-    const int Socket = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (Socket < 0)
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, nativePath.constData(), nativePath.size());
+    const int endpoint = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (endpoint < 0)
         return false;
-    const bool Bound =
-        bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
-    close(Socket);
-    return Bound;
+    const bool bound =
+        bind(endpoint, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(endpoint);
+    return bound;
 }
 #endif
 
@@ -161,28 +161,28 @@ private slots:
 void TstTextFile::writesBytesAsGiven_data() {
     QTest::addColumn<QByteArray>("bytes");
 
-    QByteArray EveryByteValue;
-    for (int Value = 0; Value < 256; ++Value)
-        EveryByteValue.append(static_cast<char>(Value));
+    QByteArray everyByteValue;
+    for (int value = 0; value < 256; ++value)
+        everyByteValue.append(static_cast<char>(value));
 
     QTest::newRow("two records") << TwoRecords;
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("no final line break") << QByteArray("tkf0101a001a\r\ntkf0101a002b");
     QTest::newRow("Windows-1252 e acute") << QByteArray("caf\xE9\r\n");
-    QTest::newRow("every byte value, zero included") << EveryByteValue;
+    QTest::newRow("every byte value, zero included") << everyByteValue;
     QTest::newRow("larger than a write buffer") << TwoRecords.repeated(5000);
 }
 
 void TstTextFile::writesBytesAsGiven() {
     QFETCH(QByteArray, bytes);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath("history.txt");
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), bytes), QByteArray("saved"));
+    QCOMPARE(SaveOutcome(target.toUtf8(), bytes), QByteArray("saved"));
 
-    QCOMPARE(ReadFile(Target), bytes);
-    QCOMPARE(EntriesOf(Temp.path()), QStringList{"history.txt"});
+    QCOMPARE(ReadFile(target), bytes);
+    QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
 }
 
 void TstTextFile::replacesEarlierFileKeepingPermissions_data() {
@@ -190,30 +190,30 @@ void TstTextFile::replacesEarlierFileKeepingPermissions_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QByteArray>("bytes");
 
-    const QByteArray OneRecord = "tkf0101a009c\r\n";
-    QTest::newRow("longer earlier file") << TwoRecords.repeated(3) << 0644 << OneRecord;
-    QTest::newRow("shorter earlier file") << OneRecord << 0644 << TwoRecords;
+    const QByteArray oneRecord = "tkf0101a009c\r\n";
+    QTest::newRow("longer earlier file") << TwoRecords.repeated(3) << 0644 << oneRecord;
+    QTest::newRow("shorter earlier file") << oneRecord << 0644 << TwoRecords;
     QTest::newRow("nothing over records") << TwoRecords << 0644 << QByteArray();
-    QTest::newRow("owner only") << TwoRecords << 0600 << OneRecord;
-    QTest::newRow("group may read") << TwoRecords << 0640 << OneRecord;
-    QTest::newRow("executable") << TwoRecords << 0755 << OneRecord;
-    QTest::newRow("all may write") << TwoRecords << 0666 << OneRecord;
+    QTest::newRow("owner only") << TwoRecords << 0600 << oneRecord;
+    QTest::newRow("group may read") << TwoRecords << 0640 << oneRecord;
+    QTest::newRow("executable") << TwoRecords << 0755 << oneRecord;
+    QTest::newRow("all may write") << TwoRecords << 0666 << oneRecord;
 }
 
 void TstTextFile::replacesEarlierFileKeepingPermissions() {
     QFETCH(QByteArray, earlier);
     QFETCH(int, mode);
     QFETCH(QByteArray, bytes);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath("history.txt");
-    QVERIFY(WriteFile(Target, earlier, mode));
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
+    QVERIFY(WriteFile(target, earlier, mode));
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), bytes), QByteArray("saved"));
+    QCOMPARE(SaveOutcome(target.toUtf8(), bytes), QByteArray("saved"));
 
-    QCOMPARE(ReadFile(Target), bytes);
-    QCOMPARE(QString::number(ModeOf(QFileInfo(Target)), 8), QString::number(mode, 8));
-    QCOMPARE(EntriesOf(Temp.path()), QStringList{"history.txt"});
+    QCOMPARE(ReadFile(target), bytes);
+    QCOMPARE(QString::number(ModeOf(QFileInfo(target)), 8), QString::number(mode, 8));
+    QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
 }
 
 void TstTextFile::replacesTargetOfSymbolicLink_data() {
@@ -244,28 +244,28 @@ void TstTextFile::replacesTargetOfSymbolicLink() {
     QFETCH(QStringList, links);
     QFETCH(QString, saveAs);
     QFETCH(bool, earlierFile);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Desk = Temp.filePath("desk");
-    const QString Store = Temp.filePath("store");
-    QVERIFY(QDir().mkdir(Desk));
-    QVERIFY(QDir().mkdir(Store));
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString desk = temp.filePath("desk");
+    const QString store = temp.filePath("store");
+    QVERIFY(QDir().mkdir(desk));
+    QVERIFY(QDir().mkdir(store));
     if (earlierFile)
-        QVERIFY(WriteFile(Store + "/history.txt", "tkf0101a001a\r\n", 0640));
-    for (const QString& Link : links) {
-        const QString Name = Link.section('=', 0, 0);
-        const QString LinkTarget = Link.section('=', 1).replace("<store>", Store);
-        QVERIFY(QFile::link(LinkTarget, Desk + "/" + Name));
+        QVERIFY(WriteFile(store + "/history.txt", "tkf0101a001a\r\n", 0640));
+    for (const QString& link : links) {
+        const QString name = link.section('=', 0, 0);
+        const QString linkTarget = link.section('=', 1).replace("<store>", store);
+        QVERIFY(QFile::link(linkTarget, desk + "/" + name));
     }
-    const QStringList DeskBefore = Snapshot(Desk);
+    const QStringList deskBefore = Snapshot(desk);
 
-    QCOMPARE(SaveOutcome((Desk + "/" + saveAs).toUtf8(), TwoRecords), QByteArray("saved"));
+    QCOMPARE(SaveOutcome((desk + "/" + saveAs).toUtf8(), TwoRecords), QByteArray("saved"));
 
-    QCOMPARE(ReadFile(Store + "/history.txt"), TwoRecords);
+    QCOMPARE(ReadFile(store + "/history.txt"), TwoRecords);
     if (earlierFile)
-        QCOMPARE(QString::number(ModeOf(QFileInfo(Store + "/history.txt")), 8), QString("640"));
-    QCOMPARE(EntriesOf(Store), QStringList{"history.txt"});
-    QCOMPARE(Snapshot(Desk), DeskBefore);
+        QCOMPARE(QString::number(ModeOf(QFileInfo(store + "/history.txt")), 8), QString("640"));
+    QCOMPARE(EntriesOf(store), QStringList{"history.txt"});
+    QCOMPARE(Snapshot(desk), deskBefore);
 #else
     QSKIP("Symbolic links are tried on Unix only.");
 #endif
@@ -275,27 +275,27 @@ void TstTextFile::replacesUnderLongestNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("earlierFile");
 
-    const QString TwoByteLetters = QString(127, QChar(0x00FC)) + "x";
+    const QString twoByteLetters = QString(127, QChar(0x00FC)) + "x";
     QTest::newRow("249 bytes, earlier file") << QString(249, 'n') << true;
     QTest::newRow("255 bytes, earlier file") << QString(255, 'n') << true;
     QTest::newRow("255 bytes, new file") << QString(255, 'n') << false;
-    QTest::newRow("255 bytes of UTF-8, earlier file") << TwoByteLetters << true;
+    QTest::newRow("255 bytes of UTF-8, earlier file") << twoByteLetters << true;
 }
 
 void TstTextFile::replacesUnderLongestNames() {
     QFETCH(QString, name);
     QFETCH(bool, earlierFile);
     QCOMPARE(name.toUtf8().size() >= 249, true);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath(name);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath(name);
     if (earlierFile)
-        QVERIFY(WriteFile(Target, "tkf0101a009c\r\n", 0600));
+        QVERIFY(WriteFile(target, "tkf0101a009c\r\n", 0600));
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), TwoRecords), QByteArray("saved"));
+    QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
 
-    QCOMPARE(ReadFile(Target), TwoRecords);
-    QCOMPARE(EntriesOf(Temp.path()), QStringList{name});
+    QCOMPARE(ReadFile(target), TwoRecords);
+    QCOMPARE(EntriesOf(temp.path()), QStringList{name});
 }
 
 void TstTextFile::keepsOwnerAndGroup_data() {
@@ -310,22 +310,22 @@ void TstTextFile::keepsOwnerAndGroup() {
     QFETCH(int, mode);
     if (!RunsAsRoot())
         QSKIP("Only root may give a file to another user, so only root can keep another owner.");
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath("history.txt");
-    const QByteArray NativeTarget = QFile::encodeName(Target);
-    QVERIFY(WriteFile(Target, "tkf0101a009c\r\n"));
-    QCOMPARE(chown(NativeTarget.constData(), NobodyId, NobodyId), 0);
-    QCOMPARE(chmod(NativeTarget.constData(), static_cast<mode_t>(mode)), 0);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    QVERIFY(WriteFile(target, "tkf0101a009c\r\n"));
+    QCOMPARE(chown(nativeTarget.constData(), NobodyId, NobodyId), 0);
+    QCOMPARE(chmod(nativeTarget.constData(), static_cast<mode_t>(mode)), 0);
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), TwoRecords), QByteArray("saved"));
+    QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
 
-    struct stat Saved {};
-    QCOMPARE(stat(NativeTarget.constData(), &Saved), 0);
-    QCOMPARE(Saved.st_uid, NobodyId);
-    QCOMPARE(Saved.st_gid, NobodyId);
-    QCOMPARE(QString::number(Saved.st_mode & 07777, 8), QString::number(mode, 8));
-    QCOMPARE(ReadFile(Target), TwoRecords);
+    struct stat saved {};
+    QCOMPARE(stat(nativeTarget.constData(), &saved), 0);
+    QCOMPARE(saved.st_uid, NobodyId);
+    QCOMPARE(saved.st_gid, NobodyId);
+    QCOMPARE(QString::number(saved.st_mode & 07777, 8), QString::number(mode, 8));
+    QCOMPARE(ReadFile(target), TwoRecords);
 #else
     QSKIP("Owners and groups are tried on Unix only.");
 #endif
@@ -350,28 +350,28 @@ void TstTextFile::replacesInStickyFolderOnlyTrustedFiles() {
     QFETCH(bool, replaced);
     if (!RunsAsRoot())
         QSKIP("Root saves over another user's file here; run the tests as root, as CI does.");
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Shared = Temp.filePath("shared");
-    const QByteArray NativeShared = QFile::encodeName(Shared);
-    QVERIFY(QDir().mkdir(Shared));
-    QCOMPARE(chmod(NativeShared.constData(), 01777), 0);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString shared = temp.filePath("shared");
+    const QByteArray nativeShared = QFile::encodeName(shared);
+    QVERIFY(QDir().mkdir(shared));
+    QCOMPARE(chmod(nativeShared.constData(), 01777), 0);
     if (folderOfNobody)
-        QCOMPARE(chown(NativeShared.constData(), NobodyId, NobodyId), 0);
-    const QString Target = Shared + "/history.txt";
-    QVERIFY(WriteFile(Target, "tkf0101a009c\r\n", 0666));
+        QCOMPARE(chown(nativeShared.constData(), NobodyId, NobodyId), 0);
+    const QString target = shared + "/history.txt";
+    QVERIFY(WriteFile(target, "tkf0101a009c\r\n", 0666));
     if (fileOfNobody)
-        QCOMPARE(chown(QFile::encodeName(Target).constData(), NobodyId, NobodyId), 0);
-    const QStringList Before = Snapshot(Temp.path());
+        QCOMPARE(chown(QFile::encodeName(target).constData(), NobodyId, NobodyId), 0);
+    const QStringList before = Snapshot(temp.path());
 
-    const QByteArray Outcome = SaveOutcome(Target.toUtf8(), TwoRecords);
+    const QByteArray outcome = SaveOutcome(target.toUtf8(), TwoRecords);
 
     if (replaced) {
-        QCOMPARE(Outcome, QByteArray("saved"));
-        QCOMPARE(ReadFile(Target), TwoRecords);
+        QCOMPARE(outcome, QByteArray("saved"));
+        QCOMPARE(ReadFile(target), TwoRecords);
     } else {
-        QCOMPARE(Outcome, CreateErrorFor(Target));
-        QCOMPARE(Snapshot(Temp.path()), Before);
+        QCOMPARE(outcome, CreateErrorFor(target));
+        QCOMPARE(Snapshot(temp.path()), before);
     }
 #else
     QSKIP("Owners and sticky folders are tried on Unix only.");
@@ -380,18 +380,18 @@ void TstTextFile::replacesInStickyFolderOnlyTrustedFiles() {
 
 void TstTextFile::breaksHardLink() {
 #ifdef Q_OS_UNIX
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath("history.txt");
-    const QString Other = Temp.filePath("copy of history.txt");
-    const QByteArray Earlier = "tkf0101a009c\r\n";
-    QVERIFY(WriteFile(Target, Earlier));
-    QCOMPARE(link(QFile::encodeName(Target).constData(), QFile::encodeName(Other).constData()), 0);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
+    const QString other = temp.filePath("copy of history.txt");
+    const QByteArray earlier = "tkf0101a009c\r\n";
+    QVERIFY(WriteFile(target, earlier));
+    QCOMPARE(link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()), 0);
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), TwoRecords), QByteArray("saved"));
+    QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
 
-    QCOMPARE(ReadFile(Target), TwoRecords);
-    QCOMPARE(ReadFile(Other), Earlier);
+    QCOMPARE(ReadFile(target), TwoRecords);
+    QCOMPARE(ReadFile(other), earlier);
 #else
     QSKIP("Hard links are tried on Unix only.");
 #endif
@@ -410,36 +410,36 @@ void TstTextFile::savesUnderAwkwardPath_data() {
     QTest::newRow("in a folder with blanks and non-ASCII")
         << QString::fromUtf8("Année 2024 (été)/history.txt");
 
-    QString Nested;
-    while (Nested.size() <= 259)
-        Nested += QString("folder number %1 with a long name/").arg(Nested.size());
-    QTest::newRow("longer than 259 characters") << Nested + "history.txt";
-    while (Nested.size() <= 1500)
-        Nested += QString("folder number %1 with a long name/").arg(Nested.size());
-    QTest::newRow("longer than 1500 characters") << Nested + "history.txt";
+    QString nested;
+    while (nested.size() <= 259)
+        nested += QString("folder number %1 with a long name/").arg(nested.size());
+    QTest::newRow("longer than 259 characters") << nested + "history.txt";
+    while (nested.size() <= 1500)
+        nested += QString("folder number %1 with a long name/").arg(nested.size());
+    QTest::newRow("longer than 1500 characters") << nested + "history.txt";
 }
 
 void TstTextFile::savesUnderAwkwardPath() {
     QFETCH(QString, path);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Target = Temp.filePath(path);
-    const QString Folder = QFileInfo(Target).path();
-    QVERIFY(QDir().mkpath(Folder));
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath(path);
+    const QString folder = QFileInfo(target).path();
+    QVERIFY(QDir().mkpath(folder));
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), TwoRecords), QByteArray("saved"));
+    QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
 
-    QCOMPARE(EntriesOf(Folder), QStringList{QFileInfo(Target).fileName()});
-    QCOMPARE(ReadFile(Target), TwoRecords);
+    QCOMPARE(EntriesOf(folder), QStringList{QFileInfo(target).fileName()});
+    QCOMPARE(ReadFile(target), TwoRecords);
 }
 
 void TstTextFile::refusesToCreate_data() {
     QTest::addColumn<Arrange>("arrange");
 
-    const auto Nothing = [](const QString& Folder) {
+    const auto nothing = [](const QString& Folder) {
         return Arrangement{Folder + "/missing/history.txt", {}};
     };
-    QTest::newRow("missing folder") << Arrange(Nothing);
+    QTest::newRow("missing folder") << Arrange(nothing);
     QTest::newRow("path kept as typed") << Arrange([](const QString& Folder) {
         WriteFile(Folder + "/history.txt", TwoRecords);
         return Arrangement{Folder + "/./missing//../history.txt", {}};
@@ -499,20 +499,20 @@ void TstTextFile::refusesToCreate_data() {
         return Arrangement{Folder + "/history.txt", {}};
     });
     QTest::newRow("FIFO") << Arrange([](const QString& Folder) {
-        const QString Target = Folder + "/history.txt";
-        return Arrangement{Target, MakeFifo(Target) ? QString() : "mkfifo failed here"};
+        const QString target = Folder + "/history.txt";
+        return Arrangement{target, MakeFifo(target) ? QString() : "mkfifo failed here"};
     });
     QTest::newRow("socket") << Arrange([](const QString& Folder) {
-        const QString Target = Folder + "/history.txt";
-        return Arrangement{Target, MakeSocketFile(Target)
+        const QString target = Folder + "/history.txt";
+        return Arrangement{target, MakeSocketFile(target)
                                        ? QString()
                                        : "a socket could not be bound here (path too long?)"};
     });
 #endif
 #ifdef Q_OS_LINUX
     QTest::newRow("device") << Arrange([](const QString& Folder) {
-        const QString Target = Folder + "/history.txt";
-        return Arrangement{Target, MakeNullDevice(Target)
+        const QString target = Folder + "/history.txt";
+        return Arrangement{target, MakeNullDevice(target)
                                        ? QString()
                                        : "making a device node needs root with CAP_MKNOD"};
     });
@@ -521,17 +521,17 @@ void TstTextFile::refusesToCreate_data() {
 
 void TstTextFile::refusesToCreate() {
     QFETCH(Arrange, arrange);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const Arrangement Case = arrange(Temp.path());
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const Arrangement Case = arrange(temp.path());
     if (!Case.Unavailable.isEmpty())
         QSKIP(qPrintable("Cannot set this case up: " + Case.Unavailable));
-    const QStringList Before = Snapshot(Temp.path());
+    const QStringList before = Snapshot(temp.path());
 
     QCOMPARE(SaveOutcome(Case.Target.toUtf8(), TwoRecords.repeated(2)),
              CreateErrorFor(Case.Target));
 
-    QCOMPARE(Snapshot(Temp.path()), Before);
+    QCOMPARE(Snapshot(temp.path()), before);
 }
 
 void TstTextFile::refusesFolderWithoutWritePermission_data() {
@@ -545,33 +545,33 @@ void TstTextFile::refusesFolderWithoutWritePermission_data() {
 void TstTextFile::refusesFolderWithoutWritePermission() {
 #ifdef Q_OS_UNIX
     QFETCH(bool, earlierFile);
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Locked = Temp.filePath("locked");
-    const QString Target = Locked + "/history.txt";
-    QVERIFY(QDir().mkdir(Locked));
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString locked = temp.filePath("locked");
+    const QString target = locked + "/history.txt";
+    QVERIFY(QDir().mkdir(locked));
     if (earlierFile)
-        QVERIFY(WriteFile(Target, TwoRecords, 0666));
-    const WriteProtectedFolder Protection(Locked);
-    const QStringList Before = Snapshot(Temp.path());
+        QVERIFY(WriteFile(target, TwoRecords, 0666));
+    const WriteProtectedFolder protection(locked);
+    const QStringList before = Snapshot(temp.path());
 
-    QByteArray Outcome;
+    QByteArray outcome;
     if (!RunsAsRoot()) {
-        Outcome = SaveOutcome(Target.toUtf8(), TwoRecords.repeated(2));
+        outcome = SaveOutcome(target.toUtf8(), TwoRecords.repeated(2));
     } else {
         // Root writes into any folder, so an unprivileged user runs the save: this program, copied
         // where that user can reach it.
-        const QString Setpriv = QStandardPaths::findExecutable("setpriv");
-        if (Setpriv.isEmpty())
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
             QSKIP("setpriv (util-linux) is needed to try this as an unprivileged user under root.");
-        QVERIFY(QFile::setPermissions(Temp.path(), PermissionsOf(0755)));
-        const ChildRun Child = SaveAsNobody(Setpriv, Target, TwoRecords.repeated(2));
-        QVERIFY2(Child.Failure.isEmpty(), qPrintable(Child.Failure));
-        Outcome = Child.Output;
+        QVERIFY(QFile::setPermissions(temp.path(), PermissionsOf(0755)));
+        const ChildRun child = SaveAsNobody(setpriv, target, TwoRecords.repeated(2));
+        QVERIFY2(child.Failure.isEmpty(), qPrintable(child.Failure));
+        outcome = child.Output;
     }
 
-    QCOMPARE(Outcome, CreateErrorFor(Target));
-    QCOMPARE(Snapshot(Temp.path()), Before);
+    QCOMPARE(outcome, CreateErrorFor(target));
+    QCOMPARE(Snapshot(temp.path()), before);
 #else
     QSKIP("A folder without write permission is made with Unix permissions.");
 #endif
@@ -583,35 +583,35 @@ void TstTextFile::savesAsUnprivilegedUser_data() {
 
 #ifdef Q_OS_UNIX
     // Folders made by root and given to the unprivileged user where the row says so.
-    const auto MakeFolder = [](const QString& Path, int Mode, bool OfNobody) {
-        const QByteArray NativePath = QFile::encodeName(Path);
+    const auto makeFolder = [](const QString& Path, int Mode, bool OfNobody) {
+        const QByteArray nativePath = QFile::encodeName(Path);
         return QDir().mkdir(Path) &&
-               chmod(NativePath.constData(), static_cast<mode_t>(Mode)) == 0 &&
-               (!OfNobody || chown(NativePath.constData(), NobodyId, NobodyId) == 0);
+               chmod(nativePath.constData(), static_cast<mode_t>(Mode)) == 0 &&
+               (!OfNobody || chown(nativePath.constData(), NobodyId, NobodyId) == 0);
     };
     QTest::newRow("folder that may be written but not read") << Arrange([=](const QString& Folder) {
-        const bool Made = MakeFolder(Folder + "/drop", 0300, true);
-        return Arrangement{Folder + "/drop/history.txt", Made ? QString() : "no folder made"};
+        const bool made = makeFolder(Folder + "/drop", 0300, true);
+        return Arrangement{Folder + "/drop/history.txt", made ? QString() : "no folder made"};
     }) << true;
     QTest::newRow("through a folder that may only be searched")
         << Arrange([=](const QString& Folder) {
-               const bool Made = MakeFolder(Folder + "/passage", 0711, false) &&
-                                 MakeFolder(Folder + "/passage/mine", 0700, true);
+               const bool made = makeFolder(Folder + "/passage", 0711, false) &&
+                                 makeFolder(Folder + "/passage/mine", 0700, true);
                return Arrangement{Folder + "/passage/mine/history.txt",
-                                  Made ? QString() : "no folders made"};
+                                  made ? QString() : "no folders made"};
            })
         << true;
     QTest::newRow("another user's file in a sticky folder") << Arrange([=](const QString& Folder) {
-        const bool Made = MakeFolder(Folder + "/shared", 01777, false) &&
+        const bool made = makeFolder(Folder + "/shared", 01777, false) &&
                           WriteFile(Folder + "/shared/history.txt", "tkf0101a009c\r\n", 0666);
-        return Arrangement{Folder + "/shared/history.txt", Made ? QString() : "no folder made"};
+        return Arrangement{Folder + "/shared/history.txt", made ? QString() : "no folder made"};
     }) << false;
     QTest::newRow("own file in a sticky folder") << Arrange([=](const QString& Folder) {
-        const QString Target = Folder + "/shared/history.txt";
-        const bool Made = MakeFolder(Folder + "/shared", 01777, false) &&
-                          WriteFile(Target, "tkf0101a009c\r\n", 0644) &&
-                          chown(QFile::encodeName(Target).constData(), NobodyId, NobodyId) == 0;
-        return Arrangement{Target, Made ? QString() : "no file made"};
+        const QString target = Folder + "/shared/history.txt";
+        const bool made = makeFolder(Folder + "/shared", 01777, false) &&
+                          WriteFile(target, "tkf0101a009c\r\n", 0644) &&
+                          chown(QFile::encodeName(target).constData(), NobodyId, NobodyId) == 0;
+        return Arrangement{target, made ? QString() : "no file made"};
     }) << true;
 #endif
 }
@@ -622,26 +622,26 @@ void TstTextFile::savesAsUnprivilegedUser() {
     QFETCH(bool, saved);
     if (!RunsAsRoot())
         QSKIP("Root sets up folders for the unprivileged user; run the tests as root, as CI does.");
-    const QString Setpriv = QStandardPaths::findExecutable("setpriv");
-    if (Setpriv.isEmpty())
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
         QSKIP("setpriv (util-linux) is needed to save as an unprivileged user under root.");
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    QVERIFY(QFile::setPermissions(Temp.path(), PermissionsOf(0755)));
-    const Arrangement Case = arrange(Temp.path());
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QVERIFY(QFile::setPermissions(temp.path(), PermissionsOf(0755)));
+    const Arrangement Case = arrange(temp.path());
     QVERIFY2(Case.Unavailable.isEmpty(), qPrintable(Case.Unavailable));
-    const QStringList Before = Snapshot(Temp.path());
+    const QStringList before = Snapshot(temp.path());
 
-    const ChildRun Child = SaveAsNobody(Setpriv, Case.Target, TwoRecords);
+    const ChildRun child = SaveAsNobody(setpriv, Case.Target, TwoRecords);
 
-    QVERIFY2(Child.Failure.isEmpty(), qPrintable(Child.Failure));
+    QVERIFY2(child.Failure.isEmpty(), qPrintable(child.Failure));
     if (saved) {
-        QCOMPARE(Child.Output, QByteArray("saved"));
+        QCOMPARE(child.Output, QByteArray("saved"));
         QCOMPARE(ReadFile(Case.Target), TwoRecords);
         QCOMPARE(EntriesOf(QFileInfo(Case.Target).path()), QStringList{"history.txt"});
     } else {
-        QCOMPARE(Child.Output, CreateErrorFor(Case.Target));
-        QCOMPARE(Snapshot(Temp.path()), Before);
+        QCOMPARE(child.Output, CreateErrorFor(Case.Target));
+        QCOMPARE(Snapshot(temp.path()), before);
     }
 #else
     QSKIP("Users and permissions are tried on Unix only.");
@@ -661,24 +661,24 @@ void TstTextFile::followsOnlyLinksTheKernelWouldProtect_data() {
     QTest::addColumn<QString>("landsIn");
     QTest::addColumn<bool>("followed");
 
-    for (const bool Protection : {false, true}) {
-        const QString Setting = Protection ? ", kernel protection on" : ", kernel protection off";
-        const auto Row = [&](const char* Name) {
-            return &(QTest::newRow(qPrintable(Name + Setting)) << Protection);
+    for (const bool protection : {false, true}) {
+        const QString setting = protection ? ", kernel protection on" : ", kernel protection off";
+        const auto row = [&](const char* Name) {
+            return &(QTest::newRow(qPrintable(Name + setting)) << protection);
         };
-        *Row("another user's link to a root-only file") << false << true << "secret.txt"
+        *row("another user's link to a root-only file") << false << true << "secret.txt"
                                                         << "planted"
                                                         << "secret.txt" << false;
-        *Row("another user's dangling link") << false << true << "missing.txt"
+        *row("another user's dangling link") << false << true << "missing.txt"
                                              << "planted"
                                              << "missing.txt" << false;
-        *Row("another user's link to a root-only folder") << false << true << "vault"
+        *row("another user's link to a root-only folder") << false << true << "vault"
                                                           << "planted/history.txt"
                                                           << "vault/history.txt" << false;
-        *Row("the user's own link") << false << false << "secret.txt"
+        *row("the user's own link") << false << false << "secret.txt"
                                     << "planted"
                                     << "secret.txt" << true;
-        *Row("a link of the folder's owner") << true << true << "secret.txt"
+        *row("a link of the folder's owner") << true << true << "secret.txt"
                                              << "planted"
                                              << "secret.txt" << true;
     }
@@ -695,58 +695,58 @@ void TstTextFile::followsOnlyLinksTheKernelWouldProtect() {
     QFETCH(bool, followed);
     if (!RunsAsRoot())
         QSKIP("The attack needs root saving and another user planting the link; run as root.");
-    const QString Setpriv = QStandardPaths::findExecutable("setpriv");
-    const QString Ln = QStandardPaths::findExecutable("ln");
-    if (Setpriv.isEmpty() || Ln.isEmpty())
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    const QString ln = QStandardPaths::findExecutable("ln");
+    if (setpriv.isEmpty() || ln.isEmpty())
         QSKIP("setpriv (util-linux) and ln are needed to plant a link as another user.");
-    const QByteArray Setting = ReadFile("/proc/sys/fs/protected_symlinks").trimmed();
-    if (Setting != (kernelProtection ? "1" : "0"))
-        QSKIP(qPrintable("fs.protected_symlinks is " + QString::fromLatin1(Setting) +
+    const QByteArray setting = ReadFile("/proc/sys/fs/protected_symlinks").trimmed();
+    if (setting != (kernelProtection ? "1" : "0"))
+        QSKIP(qPrintable("fs.protected_symlinks is " + QString::fromLatin1(setting) +
                          " on this machine and this case needs " + (kernelProtection ? "1" : "0") +
                          "; the test never changes that machine-wide setting."));
 
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    QVERIFY(QFile::setPermissions(Temp.path(), PermissionsOf(0755)));
-    const QString Shared = Temp.filePath("shared");
-    QVERIFY(QDir().mkdir(Shared));
-    const QByteArray NativeShared = QFile::encodeName(Shared);
-    QCOMPARE(chmod(NativeShared.constData(), 01777), 0);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QVERIFY(QFile::setPermissions(temp.path(), PermissionsOf(0755)));
+    const QString shared = temp.filePath("shared");
+    QVERIFY(QDir().mkdir(shared));
+    const QByteArray nativeShared = QFile::encodeName(shared);
+    QCOMPARE(chmod(nativeShared.constData(), 01777), 0);
     if (folderOfNobody)
-        QCOMPARE(chown(NativeShared.constData(), NobodyId, NobodyId), 0);
-    const QByteArray RootOnly = "only root may write this\n";
-    QVERIFY(WriteFile(Temp.filePath("secret.txt"), RootOnly, 0600));
-    QVERIFY(QDir().mkdir(Temp.filePath("vault")));
-    QVERIFY(WriteFile(Temp.filePath("vault/history.txt"), RootOnly, 0600));
-    QVERIFY(QFile::setPermissions(Temp.filePath("vault"), PermissionsOf(0755)));
+        QCOMPARE(chown(nativeShared.constData(), NobodyId, NobodyId), 0);
+    const QByteArray rootOnly = "only root may write this\n";
+    QVERIFY(WriteFile(temp.filePath("secret.txt"), rootOnly, 0600));
+    QVERIFY(QDir().mkdir(temp.filePath("vault")));
+    QVERIFY(WriteFile(temp.filePath("vault/history.txt"), rootOnly, 0600));
+    QVERIFY(QFile::setPermissions(temp.filePath("vault"), PermissionsOf(0755)));
 
-    const QString Link = Shared + "/planted";
+    const QString link = shared + "/planted";
     if (linkOfNobody) {
-        const ChildRun Planting = RunAsNobody(Setpriv, {Ln, "-s", Temp.filePath(linkTo), Link});
-        QVERIFY2(Planting.Failure.isEmpty(), qPrintable(Planting.Failure));
+        const ChildRun planting = RunAsNobody(setpriv, {ln, "-s", temp.filePath(linkTo), link});
+        QVERIFY2(planting.Failure.isEmpty(), qPrintable(planting.Failure));
     } else {
-        QVERIFY(QFile::link(Temp.filePath(linkTo), Link));
+        QVERIFY(QFile::link(temp.filePath(linkTo), link));
     }
-    const QString Target = Shared + "/" + saveAs;
+    const QString target = shared + "/" + saveAs;
 
     // The kernel's own walk refuses such a link only with its protection on; the save must refuse
     // it either way.
-    const int Reading = open(QFile::encodeName(Target).constData(), O_RDONLY | O_CLOEXEC);
-    const bool KernelRefused = Reading < 0 && errno == EACCES;
-    if (Reading >= 0)
-        close(Reading);
-    QCOMPARE(KernelRefused, kernelProtection && !followed);
-    const QStringList Before = Snapshot(Temp.path());
+    const int reading = open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    const bool kernelRefused = reading < 0 && errno == EACCES;
+    if (reading >= 0)
+        close(reading);
+    QCOMPARE(kernelRefused, kernelProtection && !followed);
+    const QStringList before = Snapshot(temp.path());
 
-    const QByteArray Outcome = SaveOutcome(Target.toUtf8(), TwoRecords);
+    const QByteArray outcome = SaveOutcome(target.toUtf8(), TwoRecords);
 
     if (followed) {
-        QCOMPARE(Outcome, QByteArray("saved"));
-        QCOMPARE(ReadFile(Temp.filePath(landsIn)), TwoRecords);
-        QCOMPARE(QFileInfo(Link).isSymLink(), true);
+        QCOMPARE(outcome, QByteArray("saved"));
+        QCOMPARE(ReadFile(temp.filePath(landsIn)), TwoRecords);
+        QCOMPARE(QFileInfo(link).isSymLink(), true);
     } else {
-        QCOMPARE(Outcome, CreateErrorFor(Target));
-        QCOMPARE(Snapshot(Temp.path()), Before);
+        QCOMPARE(outcome, CreateErrorFor(target));
+        QCOMPARE(Snapshot(temp.path()), before);
     }
 #else
     QSKIP("The kernel's link protection is a Linux one.");
@@ -759,10 +759,10 @@ void TstTextFile::fullDiskLeavesEarlierFile_data() {
     QTest::addColumn<bool>("earlierFile");
 
     // One large write is cut short; a small one fails only when the buffer is flushed.
-    const QByteArray MoreThanFits = TwoRecords.repeated(40000);
-    QTest::newRow("one write larger than the disk") << MoreThanFits << false << true;
+    const QByteArray moreThanFits = TwoRecords.repeated(40000);
+    QTest::newRow("one write larger than the disk") << moreThanFits << false << true;
     QTest::newRow("disk already full") << TwoRecords << true << true;
-    QTest::newRow("no earlier file") << MoreThanFits << false << false;
+    QTest::newRow("no earlier file") << moreThanFits << false << false;
 }
 
 void TstTextFile::fullDiskLeavesEarlierFile() {
@@ -773,25 +773,25 @@ void TstTextFile::fullDiskLeavesEarlierFile() {
     if (!RunsAsRoot())
         QSKIP(
             "Mounting a small tmpfs as a full disk needs root; run the tests as root, as CI does.");
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
-    const QString Disk = Temp.filePath("disk");
-    QVERIFY(QDir().mkdir(Disk));
-    const SmallDisk Mount(Disk);
-    if (!Mount.IsMounted())
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString disk = temp.filePath("disk");
+    QVERIFY(QDir().mkdir(disk));
+    const SmallDisk mount(disk);
+    if (!mount.IsMounted())
         QSKIP("mount -t tmpfs failed (no CAP_SYS_ADMIN here?), so no full disk can be made.");
-    const QString Target = Disk + "/history.txt";
+    const QString target = disk + "/history.txt";
     if (earlierFile)
-        QVERIFY(WriteFile(Target, "tkf0101a001a\r\n", 0640));
+        QVERIFY(WriteFile(target, "tkf0101a001a\r\n", 0640));
     if (fillFirst) {
-        Mount.FillUp();
-        QCOMPARE(QStorageInfo(Disk).bytesAvailable(), 0);
+        mount.FillUp();
+        QCOMPARE(QStorageInfo(disk).bytesAvailable(), 0);
     }
-    const QStringList Before = Snapshot(Disk);
+    const QStringList before = Snapshot(disk);
 
-    QCOMPARE(SaveOutcome(Target.toUtf8(), bytes), WriteErrorOutcome);
+    QCOMPARE(SaveOutcome(target.toUtf8(), bytes), WriteErrorOutcome);
 
-    QCOMPARE(Snapshot(Disk), Before);
+    QCOMPARE(Snapshot(disk), before);
 #else
     QSKIP("A small full disk is made with a Linux tmpfs mount.");
 #endif
@@ -799,13 +799,13 @@ void TstTextFile::fullDiskLeavesEarlierFile() {
 
 int main(int argc, char* argv[]) {
     if (argc == 4 && std::strcmp(argv[1], SaveSwitch) == 0) {
-        const QByteArray Outcome = SaveOutcome(argv[2], argv[3]);
-        std::fwrite(Outcome.constData(), 1, static_cast<std::size_t>(Outcome.size()), stdout);
+        const QByteArray outcome = SaveOutcome(argv[2], argv[3]);
+        std::fwrite(outcome.constData(), 1, static_cast<std::size_t>(outcome.size()), stdout);
         return 0;
     }
-    QCoreApplication Application(argc, argv);
-    TstTextFile Test;
-    return QTest::qExec(&Test, argc, argv);
+    QCoreApplication application(argc, argv);
+    TstTextFile test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_textfile.moc"

@@ -18,10 +18,10 @@ inline QByteArray SaveOutcome(const QByteArray& FileName, const QByteArray& Byte
     try {
         SaveTextFile(FileName.toStdString(), Bytes.toStdString());
         return "saved";
-    } catch (const EFCreateError& Error) {
-        return "EFCreateError: " + QByteArray::fromStdString(Error.Message());
-    } catch (const EWriteError& Error) {
-        return "EWriteError: " + QByteArray::fromStdString(Error.Message());
+    } catch (const EFCreateError& error) {
+        return "EFCreateError: " + QByteArray::fromStdString(error.Message());
+    } catch (const EWriteError& error) {
+        return "EWriteError: " + QByteArray::fromStdString(error.Message());
     }
 }
 
@@ -36,21 +36,21 @@ inline const QByteArray WriteErrorOutcome = "EWriteError: Stream write error";
 // Permissions as the octal mode chmod takes, leaving out the bits Qt works out for the current
 // user.
 inline QFileDevice::Permissions PermissionsOf(int Mode) {
-    const int Owner = (Mode >> 6) & 07;
-    const int Group = (Mode >> 3) & 07;
-    const int Other = Mode & 07;
-    return QFileDevice::Permissions::fromInt(Owner << 12 | Group << 4 | Other);
+    const int owner = (Mode >> 6) & 07;
+    const int group = (Mode >> 3) & 07;
+    const int other = Mode & 07;
+    return QFileDevice::Permissions::fromInt(owner << 12 | group << 4 | other);
 }
 
 inline int ModeOf(const QFileInfo& Entry) {
-    const int Permissions = Entry.permissions().toInt();
-    return ((Permissions >> 12) & 07) << 6 | ((Permissions >> 4) & 07) << 3 | (Permissions & 07);
+    const int permissions = Entry.permissions().toInt();
+    return ((permissions >> 12) & 07) << 6 | ((permissions >> 4) & 07) << 3 | (permissions & 07);
 }
 
 inline bool WriteFile(const QString& Path, const QByteArray& Bytes, int Mode = 0644) {
-    QFile File(Path);
-    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.flush() &&
-           File.setPermissions(PermissionsOf(Mode));
+    QFile file(Path);
+    return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size() && file.flush() &&
+           file.setPermissions(PermissionsOf(Mode));
 }
 
 inline QStringList EntriesOf(const QString& Folder) {
@@ -63,29 +63,29 @@ inline QStringList EntriesOf(const QString& Folder) {
 inline QString Describe(const QFileInfo& Entry) {
     if (Entry.isSymLink())
         return "link to " + Entry.symLinkTarget();
-    const QString Mode = ", mode " + QString::number(ModeOf(Entry), 8);
+    const QString mode = ", mode " + QString::number(ModeOf(Entry), 8);
     if (Entry.isDir())
-        return "folder" + Mode;
+        return "folder" + mode;
     if (!Entry.isFile())
-        return "neither file nor folder" + Mode;
-    const QByteArray Bytes = ReadFile(Entry.filePath());
+        return "neither file nor folder" + mode;
+    const QByteArray bytes = ReadFile(Entry.filePath());
     return QString("file of %1 bytes, sha1 %2")
-               .arg(Bytes.size())
-               .arg(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha1).toHex()) +
-           Mode;
+               .arg(bytes.size())
+               .arg(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) +
+           mode;
 }
 
 // Everything under the folder, one line per entry: equal snapshots mean a save left the folder
 // exactly as it was, earlier file and all, with no temporary file behind.
 inline QStringList Snapshot(const QString& Folder) {
-    QStringList Lines;
-    QDirIterator Entries(Folder,
+    QStringList lines;
+    QDirIterator entries(Folder,
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
-    while (Entries.hasNext()) {
-        const QFileInfo Entry(Entries.next());
-        Lines << QDir(Folder).relativeFilePath(Entry.filePath()) + ": " + Describe(Entry);
+    while (entries.hasNext()) {
+        const QFileInfo entry(entries.next());
+        lines << QDir(Folder).relativeFilePath(entry.filePath()) + ": " + Describe(entry);
     }
-    Lines.sort();
-    return Lines;
+    lines.sort();
+    return lines;
 }
