@@ -23,8 +23,9 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
-        if (number >= 0)
+        if (number >= 0) {
             ::close(number);
+        }
     }
 
     int Get() const { return number; }

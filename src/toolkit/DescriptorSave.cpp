@@ -25,8 +25,9 @@ struct Temporary {
 template <typename Call> auto RetryInterrupted(Call&& SystemCall) {
     for (;;) {
         const auto result = SystemCall();
-        if (result != -1 || errno != EINTR)
+        if (result != -1 || errno != EINTR) {
             return result;
+        }
     }
 }
 
@@ -36,8 +37,9 @@ std::string TemporaryName() {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
     std::string name = ".zelmo-";
-    for (int count = 0; count < 10; ++count)
+    for (int count = 0; count < 10; ++count) {
         name += letters[pick(generator)];
+    }
     return name;
 }
 
@@ -60,20 +62,24 @@ Descriptor CreateUnnamed([[maybe_unused]] int Folder, [[maybe_unused]] mode_t Mo
 
 std::optional<Temporary> CreateTemporary(int Folder, mode_t Mode) {
     Temporary temporary{CreateUnnamed(Folder, Mode), {}};
-    if (temporary.File.IsOpen())
+    if (temporary.File.IsOpen()) {
         return temporary;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return std::nullopt;
+    }
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         temporary.Name = TemporaryName();
         temporary.File = Descriptor(RetryInterrupted([&] {
             return SaveCalls().OpenAt(Folder, temporary.Name.c_str(),
                                       O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, Mode);
         }));
-        if (temporary.File.IsOpen())
+        if (temporary.File.IsOpen()) {
             return temporary;
-        if (errno != EEXIST)
+        }
+        if (errno != EEXIST) {
             return std::nullopt;
+        }
     }
     return std::nullopt;
 }
@@ -100,8 +106,9 @@ bool WriteAll(int File, const std::string& Bytes) {
     while (left > 0) {
         const ssize_t written = RetryInterrupted(
             [&] { return SaveCalls().Write(File, next, std::min<std::size_t>(left, SSIZE_MAX)); });
-        if (written <= 0)
+        if (written <= 0) {
             return false;
+        }
         next += written;
         left -= static_cast<std::size_t>(written);
     }
@@ -135,8 +142,9 @@ bool Complete(Temporary& File, int Folder, const std::string& Bytes,
 }
 
 void Remove(int Folder, const std::string& Name) {
-    if (!Name.empty())
+    if (!Name.empty()) {
         ::unlinkat(Folder, Name.c_str(), 0);
+    }
 }
 
 // The system refuses the name itself (which a new file meets only when it is given it) or the
@@ -156,14 +164,16 @@ bool MayReplace(const SaveTarget& Target) {
 
 DescriptorSaveResult SaveThroughDescriptors(const std::string& Path, const std::string& Bytes) {
     const std::optional<SaveTarget> target = LocateSaveTarget(Path);
-    if (!target || (target->Existing && !MayReplace(*target)))
+    if (!target || (target->Existing && !MayReplace(*target))) {
         return DescriptorSaveResult::CannotCreate;
+    }
     const int folder = target->Folder.Get();
 
     // The earlier file's mode is given once the data is written; until then only the user reads.
     std::optional<Temporary> temporary = CreateTemporary(folder, target->Existing ? 0600 : 0666);
-    if (!temporary)
+    if (!temporary) {
         return DescriptorSaveResult::CannotCreate;
+    }
     if (!Complete(*temporary, folder, Bytes, target->Existing)) {
         Remove(folder, temporary->Name);
         return DescriptorSaveResult::WriteFailed;
@@ -180,8 +190,9 @@ DescriptorSaveResult SaveThroughDescriptors(const std::string& Path, const std::
     // The new file has its name now but may lose it in a power cut; the earlier one cannot come
     // back without a second name, which a kill during this sync would leave in the folder. Save
     // stays on, so the history can be saved again.
-    if (target->FolderReadable && RetryInterrupted([&] { return SaveCalls().Sync(folder); }) != 0)
+    if (target->FolderReadable && RetryInterrupted([&] { return SaveCalls().Sync(folder); }) != 0) {
         return DescriptorSaveResult::WriteFailed;
+    }
     return DescriptorSaveResult::Saved;
 }
 #endif

@@ -23,14 +23,16 @@ constexpr int SearchOnly = O_RDONLY;
 // Puts Path's names on Pending so that the first is at the back. A final slash asks for a
 // folder, which "." stands for.
 void PushNames(std::vector<std::string>& Pending, const std::string& Path) {
-    if (!Path.empty() && Path.back() == '/')
+    if (!Path.empty() && Path.back() == '/') {
         Pending.push_back(".");
+    }
     std::size_t end = Path.size();
     while (end > 0) {
         const std::size_t slash = Path.rfind('/', end - 1);
         const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-        if (end > start)
+        if (end > start) {
             Pending.push_back(Path.substr(start, end - start));
+        }
         end = start == 0 ? 0 : start - 1;
     }
 }
@@ -41,8 +43,9 @@ bool EnterFolder(SaveTarget& Target, int Parent, const char* Name) {
     constexpr int folderOnly = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     Descriptor folder(::openat(Parent, Name, O_RDONLY | folderOnly));
     Target.FolderReadable = folder.IsOpen();
-    if (!folder.IsOpen() && errno == EACCES)
+    if (!folder.IsOpen() && errno == EACCES) {
         folder = Descriptor(::openat(Parent, Name, SearchOnly | folderOnly));
+    }
     Target.Folder = std::move(folder);
     return Target.Folder.IsOpen();
 }
@@ -53,8 +56,9 @@ bool EnterFolder(SaveTarget& Target, int Parent, const char* Name) {
 // kept.
 bool MayTrust(int Folder, const struct stat& Entry) {
     struct stat folder {};
-    if (::fstat(Folder, &folder) != 0)
+    if (::fstat(Folder, &folder) != 0) {
         return false;
+    }
     const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
     return !shared || Entry.st_uid == folder.st_uid || Entry.st_uid == ::geteuid();
 }
@@ -62,8 +66,9 @@ bool MayTrust(int Folder, const struct stat& Entry) {
 std::optional<std::string> ReadLink(int Folder, const std::string& Name) {
     std::string target(PATH_MAX, '\0');
     const ssize_t length = ::readlinkat(Folder, Name.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
         return std::nullopt;
+    }
     target.resize(static_cast<std::size_t>(length));
     return target;
 }
@@ -86,14 +91,16 @@ std::optional<SaveTarget> LocateSaveTarget(const std::string& Path) {
         const bool last = pending.empty();
         struct stat entry {};
         if (::fstatat(target.Folder.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (!last || errno != ENOENT || nameFromLink)
+            if (!last || errno != ENOENT || nameFromLink) {
                 return std::nullopt;
+            }
             target.Name = name;
             return target;
         }
         if (S_ISLNK(entry.st_mode)) {
-            if (++linksFollowed > DeepestLinkChain || !MayTrust(target.Folder.Get(), entry))
+            if (++linksFollowed > DeepestLinkChain || !MayTrust(target.Folder.Get(), entry)) {
                 return std::nullopt;
+            }
             const std::optional<std::string> linkTarget = ReadLink(target.Folder.Get(), name);
             if (!linkTarget ||
                 (linkTarget->front() == '/' && !EnterFolder(target, AT_FDCWD, "/"))) {
@@ -104,14 +111,16 @@ std::optional<SaveTarget> LocateSaveTarget(const std::string& Path) {
             continue;
         }
         if (last) {
-            if (!MayTrust(target.Folder.Get(), entry))
+            if (!MayTrust(target.Folder.Get(), entry)) {
                 return std::nullopt;
+            }
             target.Name = name;
             target.Existing = entry;
             return target;
         }
-        if (!EnterFolder(target, target.Folder.Get(), name.c_str()))
+        if (!EnterFolder(target, target.Folder.Get(), name.c_str())) {
             return std::nullopt;
+        }
     }
     return std::nullopt;
 }
