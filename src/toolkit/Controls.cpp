@@ -34,8 +34,11 @@ bool TControl::Enabled() const {
 }
 
 void TControl::SetEnabled(bool Enabled) {
-    // A control that is switched off while it has the focus leaves it to the window itself.
-    if (!Enabled && Focused()) {
+    // A control that is switched off while it has the focus leaves it to the window itself. It
+    // counts as focused while the window is inactive too (a dialog of the window open, or the
+    // window manager not yet having handed the window back): Qt would give the focus to the next
+    // field instead.
+    if (!Enabled && widget->window()->focusWidget() == widget) {
         owner.SetFocus();
     }
     widget->setEnabled(Enabled);
