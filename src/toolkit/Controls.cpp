@@ -62,8 +62,12 @@ void TControl::SetAccessibleName(const std::string& Name, const std::string& Des
     widget->setAccessibleDescription(QString::fromStdString(Description));
 }
 
-bool TControl::PressOwnerAccessKey(char Letter) const {
-    return owner.PressAccessKey(Letter);
+void TControl::AddOwnerAccessKey(char Letter) const {
+    owner.AddAccessKey(Letter);
+}
+
+void TControl::TakeOwnerPlainAccessKeys() const {
+    owner.TakePlainAccessKeys(*this);
 }
 
 void TControl::FocusOwnerNext(bool Forward) const {

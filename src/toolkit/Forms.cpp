@@ -1,9 +1,9 @@
 #include "toolkit/Forms.h"
 
+#include "toolkit/AccessKeys.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/FormWindow.h"
-#include "toolkit/KeyCharacters.h"
 #include "toolkit/Widgets.h"
 
 #include <QCloseEvent>
@@ -91,25 +91,8 @@ void FormWindow::closeEvent(QCloseEvent* Event) {
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* Event) {
-    // With the focus on the window itself, plain letters are access keys.
-    const char letter = AccessLetter(*Event);
-    if (letter != 0) {
-        form.PressAccessKey(letter);
-    }
+    // With the focus on the window itself, keys other than its access keys do nothing.
     Event->accept();
-}
-
-bool FormWindow::eventFilter(QObject* Watched, QEvent* Event) {
-    // Alt+letter is an access key from whichever control has the focus.
-    if (Event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        const char letter = AccessLetter(*key);
-        if ((key->modifiers() & Qt::AltModifier) && letter != 0) {
-            form.PressAccessKey(letter);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
 }
 
 bool FormWindow::focusNextPrevChild(bool Next) {
@@ -118,7 +101,9 @@ bool FormWindow::focusNextPrevChild(bool Next) {
 }
 
 TForm::TForm()
-    : window(std::make_unique<FormWindow>(*this)) {}
+    : window(std::make_unique<FormWindow>(*this))
+    , accessKeys(
+          std::make_unique<AccessKeys>(*window, [this](char Letter) { PressAccessKey(Letter); })) {}
 
 TForm::~TForm() {
     // The controls go first, while the window they sit on still exists.
@@ -181,7 +166,6 @@ void TForm::SetFocus() {
 
 void TForm::AddControl(TControl* Control) {
     controls.push_back(Control);
-    WidgetOf(*Control)->installEventFilter(window.get());
 }
 
 QWidget* TForm::Client() const {
@@ -222,14 +206,21 @@ void TForm::FocusNext(bool Forward, bool TabStopsOnly) {
     WidgetOf(*target)->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
-bool TForm::PressAccessKey(char Letter) {
+void TForm::PressAccessKey(char Letter) {
     for (TControl* control : controls) {
         if (std::tolower(static_cast<unsigned char>(control->AccessKey())) == Letter) {
             control->Click();
-            return true;
+            return;
         }
     }
-    return false;
+}
+
+void TForm::AddAccessKey(char Letter) {
+    accessKeys->AddLetter(static_cast<char>(std::tolower(static_cast<unsigned char>(Letter))));
+}
+
+void TForm::TakePlainAccessKeys(const TControl& Control) {
+    accessKeys->AddPlainLetterWidget(*WidgetOf(Control));
 }
 
 QWidget* WindowOf(const TForm& Form) {

@@ -114,7 +114,8 @@ window_manager_ready() {
     kill -0 "$openbox_pid" 2>/dev/null || fail "openbox ended at start: $(cat "$scratch/openbox.log")"
     local check
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
-    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q '"Openbox"'
+    [ -n "$check" ] && [ "$(xprop -id "$check" _NET_WM_NAME 2>/dev/null)" = \
+        '_NET_WM_NAME(UTF8_STRING) = "Openbox"' ]
 }
 
 write_openbox_config() {
