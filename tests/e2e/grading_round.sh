@@ -29,6 +29,6 @@ expect_file "$run_dir/cwd/history.txt" "$scratch/expected"
 # The save leaves the window open with nothing unsaved: Alt+Q closes it without asking.
 expect_running
 window_shown Zelmof1 || fail "the main window went away after saving"
-focus "$main_window"
+wait_for_active "$main_window"
 press alt+q
 expect_exit 0

@@ -249,6 +249,21 @@ window_active() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
 
+# Whether the window manager holds the window $1 minimised.
+window_minimised() {
+    local state
+    state=$(xprop -id "$1" WM_STATE 2>/dev/null)
+    grep -q '^[[:space:]]*window state: Iconic$' <<<"$state"
+}
+
+# Clicks the close box at the right end of the window's title bar, as openbox's theme of the
+# tests draws it.
+click_close_box() {
+    local outer
+    read -r -a outer <<<"$(window_outer_geometry "$1")"
+    xdotool mousemove "$((outer[0] + outer[2] - 12))" "$((outer[1] + 9))" click 1
+}
+
 # Waits until the window manager has made the window $1 the active one by itself.
 wait_for_active() {
     wait_until "the window $1 to be active" window_active "$1"
