@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -13,6 +14,14 @@ namespace {
 QScreen* MainScreen() {
     const QWidget* main = MainWindow();
     return main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
+}
+
+// The frame the window manager will put around a dialog, before the dialog is shown: the main
+// window's, which wears the same decoration.
+QMargins DialogFrame() {
+    const QWidget* main = MainWindow();
+    return main != nullptr && main->windowHandle() != nullptr ? main->windowHandle()->frameMargins()
+                                                              : QMargins();
 }
 
 } // namespace
@@ -37,7 +46,8 @@ std::optional<std::string> RunSaveDialog(const std::string& Preset) {
         dialog.selectFile(QString::fromStdString(Preset));
     }
     dialog.resize(dialog.sizeHint());
-    dialog.move(SaveDialogPosition(MainScreen()->geometry(), dialog.size()));
+    // The place is the frame's, and so is the size it is reckoned from.
+    dialog.move(SaveDialogPosition(MainScreen()->geometry(), dialog.size().grownBy(DialogFrame())));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
