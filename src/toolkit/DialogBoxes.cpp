@@ -1,5 +1,7 @@
 #include "toolkit/DialogBoxes.h"
 
+#include "toolkit/AccessKeys.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -75,6 +77,15 @@ std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message) {
     cancel->setObjectName(QStringLiteral("cancel"));
     box->setDefaultButton(yes);
     box->setEscapeButton(cancel);
+    // Y and N, alone or with Alt, are matched as the main window's access keys are, so that they
+    // answer under a non-Latin keyboard layout too.
+    AccessKeys answers(*box, [yes, no](char Letter) { (Letter == 'y' ? yes : no)->click(); });
+    for (QPushButton* button : {yes, no, cancel}) {
+        button->setShortcut(QKeySequence());
+        answers.AddPlainLetterWidget(*button);
+    }
+    answers.AddLetter('y');
+    answers.AddLetter('n');
     int width = 0;
     for (const QPushButton* button : {yes, no, cancel}) {
         width = std::max(width, button->sizeHint().width());

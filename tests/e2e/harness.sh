@@ -47,8 +47,12 @@ cleanup() {
             echo "The screen at the failure: $PWD/$test_name-failure.png" >&2
         fi
         if [ -n "$run_dir" ] && [ -s "$run_dir/zelmo.log" ]; then
-            echo "zelmo's output:" >&2
+            echo "zelmo's output, run $runs:" >&2
             sed 's/^/    /' "$run_dir/zelmo.log" >&2
+        fi
+        if [ -n "$openbox_pid" ] && ! kill -0 "$openbox_pid" 2>/dev/null; then
+            echo "openbox has ended; its output:" >&2
+            sed 's/^/    /' "$scratch/openbox.log" >&2
         fi
     fi
     stop_zelmo
@@ -224,7 +228,8 @@ window_shown() {
 
 # Zelmo's windows can only come while it runs: an early exit fails at once.
 zelmo_window_shown() {
-    zelmo_running || fail "zelmo exited with $(cat "$run_dir/status") while a window \"$1\" was awaited"
+    zelmo_running ||
+        fail "zelmo exited with $(cat "$run_dir/status") in run $runs while a window \"$1\" was awaited"
     window_shown "$1"
 }
 

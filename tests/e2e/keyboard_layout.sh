@@ -61,3 +61,24 @@ expect_file "$run_dir/cwd/fourth.txt" "$scratch/expected"
 wait_for_active "$main_window"
 press alt+Cyrillic_shorti
 expect_exit 0
+
+# The closing question answers the keys of N and Y too, alone and with Alt.
+for answer in Cyrillic_te alt+Cyrillic_te Cyrillic_en alt+Cyrillic_en; do
+    start_zelmo
+    press 1
+    press alt+Cyrillic_shorti
+    focus_window Confirm
+    press "$answer"
+    case $answer in
+        *Cyrillic_te)
+            expect_exit 0
+            expect_no_file_written "$run_dir/cwd"
+            ;;
+        *)
+            save_as fifth.txt
+            expect_exit 0
+            records_file "$scratch/expected" tkf0101a001a
+            expect_file "$run_dir/cwd/fifth.txt" "$scratch/expected"
+            ;;
+    esac
+done
