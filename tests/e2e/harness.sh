@@ -89,14 +89,21 @@ display_ready() {
 # with a window manager that manages it as a person's desktop would.
 start_display() {
     : >"$scratch/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+    # No reset when the last client leaves: a keyboard layout set by the test stays.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_until "the X server to start" display_ready
     DISPLAY=:$(cat "$scratch/display")
     export DISPLAY
     unset XAUTHORITY WAYLAND_DISPLAY
+    wait_until "the X server to take connections" display_answers
     start_window_manager
+}
+
+display_answers() {
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$scratch/xvfb.log")"
+    xprop -root >/dev/null 2>&1
 }
 
 # Openbox with a configuration of the test's own: nothing of the machine's user is read, and
