@@ -82,3 +82,12 @@ for answer in Cyrillic_te alt+Cyrillic_te Cyrillic_en alt+Cyrillic_en; do
             ;;
     esac
 done
+
+# The layouts changed while zelmo runs, US now first: the Russian keys still count by the letter
+# they carry on the US layout.
+start_zelmo
+setxkbmap -layout us,ru
+press 1 2 alt+Cyrillic_ka 3 alt+Cyrillic_yeru
+save_as sixth.txt
+records_file "$scratch/expected" tkf0101a001a tkf0101a003c
+expect_file "$run_dir/cwd/sixth.txt" "$scratch/expected"
