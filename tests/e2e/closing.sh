@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Closing with unsaved records: the Confirm question and each of its answers, from Alt+Q, from
-# the window manager's Alt+F4 and close box, and from the shutdown signals, each in a run of its
-# own.
+# the window manager's Alt+F4, window menu and close box, and from the shutdown signals, each in
+# a run of its own.
 # shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
@@ -23,15 +23,36 @@ press n
 expect_exit 0
 expect_no_file_written "$run_dir/cwd"
 
-# The window manager's ways ask the same question: Alt+F4, Cancel; the close box, No.
+# The window manager's ways ask the same question: Alt+F4 and Close on the window menu, Cancel;
+# the close box, No.
+window_manager_windows() {
+    { xdotool search --onlyvisible --maxdepth 1 --name '^$' 2>/dev/null || true; } | wc -l
+}
+
+# Openbox's menu is an unnamed window of its own; a key typed before it is up would go to the
+# grade field.
+close_from_window_menu() {
+    local before
+    before=$(window_manager_windows)
+    press alt+space
+    wait_until "the window menu" test "$(window_manager_windows)" -gt "$before"
+    press c
+}
+
+cancel_question() {
+    focus_window Confirm
+    press Escape
+    wait_for_window_gone Confirm
+    expect_running
+    wait_for_active "$main_window"
+}
+
 start_zelmo
 press 2
 press alt+F4
-focus_window Confirm
-press Escape
-wait_for_window_gone Confirm
-expect_running
-wait_for_active "$main_window"
+cancel_question
+close_from_window_menu
+cancel_question
 click_close_box "$main_window"
 focus_window Confirm
 press alt+n

@@ -107,8 +107,8 @@ display_answers() {
 }
 
 # Openbox with a configuration of the test's own: nothing of the machine's user is read, and
-# the keys and clicks a desktop gives are there (Alt+F4, Alt+Tab, click to focus, the frame's
-# boxes).
+# the keys and clicks a desktop gives are there (Alt+F4, Alt+Tab, Alt+Space for the window menu,
+# click to focus, the frame's boxes).
 start_window_manager() {
     local home=$scratch/openbox
     mkdir -p "$home/config/openbox"
@@ -139,6 +139,7 @@ write_openbox_config() {
   <desktops><number>1</number></desktops>
   <keyboard>
     <keybind key="A-F4"><action name="Close"/></keybind>
+    <keybind key="A-space"><action name="ShowMenu"><menu>client-menu</menu></action></keybind>
     <keybind key="A-Tab">
       <action name="NextWindow">
         <dialog>no</dialog>
