@@ -346,8 +346,15 @@ field_point() {
     esac
 }
 
-# No --sync on the move: it waits for a motion that never comes when the pointer is already
-# there. The X server handles the move before the click anyway.
+# Clicks the point $1, $2 of the main window's client area. No --sync on the move: it waits for
+# a motion that never comes when the pointer is already there. The X server handles the move
+# before the click anyway.
+click_at() {
+    local point
+    read -r -a point <<<"$(screen_point "$1" "$2")"
+    xdotool mousemove "${point[0]}" "${point[1]}" click 1
+}
+
 click_field() {
     local point
     read -r -a point <<<"$(field_point "$1")"

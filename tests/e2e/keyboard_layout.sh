@@ -20,12 +20,6 @@ for letters in "Cyrillic_ka Cyrillic_KA r R" "Cyrillic_yeru Cyrillic_YERU s S" \
     grep -q "= $letters\$" <<<"$keymap" || fail "no key carries $letters"
 done
 
-click_at() {
-    local point
-    read -r -a point <<<"$(screen_point "$1" "$2")"
-    xdotool mousemove "${point[0]}" "${point[1]}" click 1
-}
-
 # Alt+R takes 003c away; the plain letter of R in the grade field is a refused grade, no Remove
 # Last. Alt+S saves.
 start_zelmo

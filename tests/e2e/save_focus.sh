@@ -28,9 +28,7 @@ close_other_window() {
 # The grade 1, then a click on Save: the save leaves Save disabled.
 commit_and_click_save() {
     press 1
-    local point
-    read -r -a point <<<"$(screen_point 405 28)"
-    xdotool mousemove "${point[0]}" "${point[1]}" click 1
+    click_at 405 28
     save_as first.txt
     records_file "$scratch/expected" tkf0101a001a
     expect_file "$run_dir/cwd/first.txt" "$scratch/expected"
