@@ -14,6 +14,8 @@ build_packages+=(libice-dev)
 test_packages=(xvfb xdotool xauth x11-utils imagemagick desktop-file-utils appstream dpkg-dev file groff-base mount util-linux)
 # A real desktop for the end-to-end tests: a window manager and keyboard layouts.
 test_packages+=(openbox x11-xkb-utils xkb-data)
+# The keyboard map as the X server holds it, to find which key a layout puts a letter on.
+test_packages+=(x11-xserver-utils)
 # The accessibility tree as a screen reader walks it.
 test_packages+=(at-spi2-core python3-pyatspi dbus-x11)
 # A Wayland compositor, headless, with its keyboard and screenshots.

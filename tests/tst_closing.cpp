@@ -344,8 +344,8 @@ void TstClosing::confirmBoxKeys() {
     const ShownConfirmBox shown;
     QVERIFY(shown.Ready);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-    // A letter clicks its button the way Qt animates a click: a moment later.
-    QTRY_VERIFY(!shown.Box->isVisible());
+    // The key answers at once, before any key typed behind it.
+    QVERIFY(!shown.Box->isVisible());
     QCOMPARE(ConfirmBoxResult(*shown.Box), result);
 }
 

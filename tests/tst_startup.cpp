@@ -94,6 +94,7 @@ private slots:
     void arrowsInAnEditBoxKeepTheFocus();
     void afterASaveTheWindowHasTheFocus_data();
     void afterASaveTheWindowHasTheFocus();
+    void afterASaveTheWindowKeepsTheFocusAcrossActivation();
     void enterAndEscapeInAnEditBoxPressNothing_data();
     void enterAndEscapeInAnEditBoxPressNothing();
 
@@ -516,6 +517,43 @@ void TstStartup::afterASaveTheWindowHasTheFocus() {
     QCOMPARE(form->Edit6->Text(), "");
     QCOMPARE(form->Edit5->Text(), "002");
     QCOMPARE(questions, 0);
+    QCOMPARE(saveDialogs, 1);
+}
+
+// On a desktop the save dialog takes the activation, and the window manager hands the window
+// back only after the save has disabled Save: the window itself must have the focus then, and
+// keep it when the user goes to another window and back.
+void TstStartup::afterASaveTheWindowKeepsTheFocusAcrossActivation() {
+    TZelmof1 form;
+    QVERIFY(ShowActive(form));
+    CommitOneRecord(form);
+    QWidget other;
+    const auto activate = [](QWidget& Window) {
+        Window.show();
+        Window.activateWindow();
+        return QTest::qWaitForWindowActive(&Window);
+    };
+    ModalAnswers().SaveDialog = [&](const std::string&) -> std::optional<std::string> {
+        ++saveDialogs;
+        if (!activate(other)) {
+            return std::nullopt;
+        }
+        other.hide();
+        return SavedPath().toStdString();
+    };
+
+    QTest::mouseClick(WidgetOf(*form.buSave), Qt::LeftButton);
+    QVERIFY(!form.buSave->Enabled());
+    QVERIFY(activate(*WindowOf(form)));
+    QCOMPARE(FocusOf(form), "window");
+    QVERIFY(activate(other));
+    QVERIFY(activate(*WindowOf(form)));
+    QCOMPARE(FocusOf(form), "window");
+
+    Press(Qt::Key_A);
+    Press(Qt::Key_R);
+    QCOMPARE(form.Memo1->Lines->Text(), "");
+    QCOMPARE(form.Edit6->Text(), "");
     QCOMPARE(saveDialogs, 1);
 }
 

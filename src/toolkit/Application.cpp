@@ -33,8 +33,10 @@ TApplication::TApplication(int& argc, char** argv)
     const QStringList arguments = QApplication::arguments();
     title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
                                                  : arguments.constFirst().toStdString());
-    // Ties the window to its launcher and icon on desktops that look the id up.
+    // Ties the window to its launcher and icon on desktops that look the id up. On X11 the
+    // window's class is the application name; no display name is set, so none joins the caption.
     QGuiApplication::setDesktopFileName(applicationId);
+    QCoreApplication::setApplicationName(applicationId);
 }
 
 TApplication::~TApplication() = default;

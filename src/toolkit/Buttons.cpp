@@ -31,8 +31,6 @@ protected:
         } else if (key == Qt::Key_Space) {
             QPushButton::keyPressEvent(Event);
             return;
-        } else if (const char letter = AccessLetter(*Event); letter != 0) {
-            owner.PressOwnerAccessKey(letter);
         } else if (TypedCharacters(*Event).empty()) {
             QPushButton::keyPressEvent(Event);
             return;
@@ -48,12 +46,16 @@ private:
 TButton::TButton(TForm& Owner)
     : TControl(Owner, new ButtonWidget(*this)) {
     button = static_cast<ButtonWidget*>(Widget());
+    TakeOwnerPlainAccessKeys();
 }
 
 void TButton::SetCaption(const std::string& Caption) {
     const auto marker = Caption.find('&');
     accessKey =
         marker != std::string::npos && marker + 1 < Caption.size() ? Caption[marker + 1] : '\0';
+    if (accessKey != '\0') {
+        AddOwnerAccessKey(accessKey);
+    }
     button->setText(FromAnsi(Caption));
     // The window presses access keys itself, at once and in key order; Qt's own mnemonic
     // would click a moment later, after keys typed behind it.

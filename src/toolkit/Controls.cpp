@@ -34,8 +34,11 @@ bool TControl::Enabled() const {
 }
 
 void TControl::SetEnabled(bool Enabled) {
-    // A control that is switched off while it has the focus leaves it to the window itself.
-    if (!Enabled && Focused()) {
+    // A control that is switched off while it has the focus leaves it to the window itself. It
+    // counts as focused while the window is inactive too (a dialog of the window open, or the
+    // window manager not yet having handed the window back): Qt would give the focus to the next
+    // field instead.
+    if (!Enabled && widget->window()->focusWidget() == widget) {
         owner.SetFocus();
     }
     widget->setEnabled(Enabled);
@@ -60,8 +63,12 @@ void TControl::SetAccessibleName(const std::string& Name, const std::string& Des
     widget->setAccessibleDescription(QString::fromStdString(Description));
 }
 
-bool TControl::PressOwnerAccessKey(char Letter) const {
-    return owner.PressAccessKey(Letter);
+void TControl::AddOwnerAccessKey(char Letter) const {
+    owner.AddAccessKey(Letter);
+}
+
+void TControl::TakeOwnerPlainAccessKeys() const {
+    owner.TakePlainAccessKeys(*this);
 }
 
 void TControl::FocusOwnerNext(bool Forward) const {

@@ -34,8 +34,10 @@ protected:
     TForm& Owner() const { return owner; }
     QWidget* Widget() const { return widget; }
     const std::string& AccessibleDescription() const { return accessibleDescription; }
-    // What a focused control does with keys that belong to the window.
-    bool PressOwnerAccessKey(char Letter) const;
+    void AddOwnerAccessKey(char Letter) const;
+    // While this control has the focus, plain letters are the window's access keys.
+    void TakeOwnerPlainAccessKeys() const;
+    // What a focused control does with the arrow keys that belong to the window.
     void FocusOwnerNext(bool Forward) const;
 
 private:

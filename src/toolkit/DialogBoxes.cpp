@@ -1,10 +1,13 @@
 #include "toolkit/DialogBoxes.h"
 
+#include "toolkit/AccessKeys.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -13,6 +16,14 @@ namespace {
 QScreen* MainScreen() {
     const QWidget* main = MainWindow();
     return main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
+}
+
+// The frame the window manager will put around a dialog, before the dialog is shown: the main
+// window's, which wears the same decoration.
+QMargins DialogFrame() {
+    const QWidget* main = MainWindow();
+    return main != nullptr && main->windowHandle() != nullptr ? main->windowHandle()->frameMargins()
+                                                              : QMargins();
 }
 
 } // namespace
@@ -37,7 +48,8 @@ std::optional<std::string> RunSaveDialog(const std::string& Preset) {
         dialog.selectFile(QString::fromStdString(Preset));
     }
     dialog.resize(dialog.sizeHint());
-    dialog.move(SaveDialogPosition(MainScreen()->geometry(), dialog.size()));
+    // The place is the frame's, and so is the size it is reckoned from.
+    dialog.move(SaveDialogPosition(MainScreen()->geometry(), dialog.size().grownBy(DialogFrame())));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -65,6 +77,15 @@ std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message) {
     cancel->setObjectName(QStringLiteral("cancel"));
     box->setDefaultButton(yes);
     box->setEscapeButton(cancel);
+    // Y and N, alone or with Alt, are matched as the main window's access keys are, so that they
+    // answer under a non-Latin keyboard layout too.
+    AccessKeys answers(*box, [yes, no](char Letter) { (Letter == 'y' ? yes : no)->click(); });
+    for (QPushButton* button : {yes, no, cancel}) {
+        button->setShortcut(QKeySequence());
+        answers.AddPlainLetterWidget(*button);
+    }
+    answers.AddLetter('y');
+    answers.AddLetter('n');
     int width = 0;
     for (const QPushButton* button : {yes, no, cancel}) {
         width = std::max(width, button->sizeHint().width());

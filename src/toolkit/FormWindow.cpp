@@ -2,7 +2,6 @@
 
 #include "toolkit/Accessibility.h"
 #include "toolkit/Forms.h"
-#include "toolkit/KeyCharacters.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -77,25 +76,8 @@ bool FormWindow::event(QEvent* Event) {
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* Event) {
-    // With the focus on the window itself, plain letters are access keys.
-    const char letter = AccessLetter(*Event);
-    if (letter != 0) {
-        form.PressAccessKey(letter);
-    }
+    // With the focus on the window itself, keys other than its access keys do nothing.
     Event->accept();
-}
-
-bool FormWindow::eventFilter(QObject* Watched, QEvent* Event) {
-    // Alt+letter is an access key from whichever control has the focus.
-    if (Event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        const char letter = AccessLetter(*key);
-        if ((key->modifiers() & Qt::AltModifier) && letter != 0) {
-            form.PressAccessKey(letter);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
 }
 
 bool FormWindow::focusNextPrevChild(bool Next) {

@@ -1,5 +1,6 @@
 #include "toolkit/Forms.h"
 
+#include "toolkit/AccessKeys.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/FormWindow.h"
@@ -9,7 +10,9 @@
 #include <cctype>
 
 TForm::TForm()
-    : window(std::make_unique<FormWindow>(*this)) {}
+    : window(std::make_unique<FormWindow>(*this))
+    , accessKeys(
+          std::make_unique<AccessKeys>(*window, [this](char Letter) { PressAccessKey(Letter); })) {}
 
 TForm::~TForm() {
     // The controls go first, while the window they sit on still exists.
@@ -45,7 +48,6 @@ void TForm::SetFocus() {
 
 void TForm::AddControl(TControl* Control) {
     controls.push_back(Control);
-    WidgetOf(*Control)->installEventFilter(window.get());
 }
 
 QWidget* TForm::Client() const {
@@ -86,14 +88,21 @@ void TForm::FocusNext(bool Forward, bool TabStopsOnly) {
     WidgetOf(*target)->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
-bool TForm::PressAccessKey(char Letter) {
+void TForm::PressAccessKey(char Letter) {
     for (TControl* control : controls) {
         if (std::tolower(static_cast<unsigned char>(control->AccessKey())) == Letter) {
             control->Click();
-            return true;
+            return;
         }
     }
-    return false;
+}
+
+void TForm::AddAccessKey(char Letter) {
+    accessKeys->AddLetter(static_cast<char>(std::tolower(static_cast<unsigned char>(Letter))));
+}
+
+void TForm::TakePlainAccessKeys(const TControl& Control) {
+    accessKeys->AddPlainLetterWidget(*WidgetOf(Control));
 }
 
 QWidget* WindowOf(const TForm& Form) {

@@ -9,6 +9,7 @@
 class QWidget;
 class TControl;
 class FormWindow;
+class AccessKeys;
 
 // Something the form creates, owns and frees.
 class TComponent : public TObject {
@@ -65,10 +66,14 @@ private:
     // Moves the focus along the tab order; the arrow keys on a button also reach controls that
     // are no tab stops.
     void FocusNext(bool Forward, bool TabStopsOnly);
-    // Clicks the button whose access key this is, if it is enabled. Returns whether one matched.
-    bool PressAccessKey(char Letter);
+    // Clicks the button whose access key this is, if it is enabled.
+    void PressAccessKey(char Letter);
+    void AddAccessKey(char Letter);
+    // While the control has the focus, plain letters are access keys.
+    void TakePlainAccessKeys(const TControl& Control);
 
     std::unique_ptr<FormWindow> window;
+    std::unique_ptr<AccessKeys> accessKeys;
     std::vector<std::unique_ptr<TComponent>> components;
     std::vector<TControl*> controls;
     // The closing question is open.

@@ -49,14 +49,3 @@ bool IsPrintable(char Character) {
     const auto code = static_cast<unsigned char>(Character);
     return code >= 32 && code != 127;
 }
-
-char AccessLetter(const QKeyEvent& Event) {
-    const auto modifiers = Event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier) {
-        return 0;
-    }
-    if (Event.key() < Qt::Key_A || Event.key() > Qt::Key_Z) {
-        return 0;
-    }
-    return static_cast<char>('a' + (Event.key() - Qt::Key_A));
-}

@@ -11,7 +11,3 @@ class QKeyEvent;
 std::string TypedCharacters(const QKeyEvent& Event);
 
 bool IsPrintable(char Character);
-
-// The letter of a key pressed alone or with Alt, in lower case: the candidates for an access
-// key. 0 for any other key.
-char AccessLetter(const QKeyEvent& Event);

@@ -61,6 +61,6 @@ records_file "$scratch/expected" "${records[@]}"
 expect_file "$run_dir/cwd/history.txt" "$scratch/expected"
 wait_for_colour Edit5 "$light_red"
 
-focus "$main_window"
+wait_for_active "$main_window"
 press alt+q
 expect_exit 0

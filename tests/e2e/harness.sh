@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# Sourced by every end-to-end test: gives the test its own X server, runs the built zelmo there
-# as a person would start it, in a private home, and offers the keyboard, mouse, screen and file
-# checks the tests share. Usage of a test: bash <test>.sh <path of zelmo>
+# Sourced by every end-to-end test: gives the test its own X server with a window manager on it,
+# runs the built zelmo there as a person would start it, in a private home, and offers the
+# keyboard, mouse, screen and file checks the tests share. Usage of a test:
+# bash <test>.sh <path of zelmo>
 set -euo pipefail
 
 zelmo=$(realpath "${1:?path of the zelmo executable}")
@@ -10,7 +11,7 @@ test_name=$(basename "${BASH_SOURCE[1]}" .sh)
 # busy with other tests: only a hang or a wrong result reaches it.
 patience=90
 
-for tool in Xvfb xdotool xprop import convert cmp; do
+for tool in Xvfb openbox xdotool xprop xwininfo import convert cmp; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
         exit 77
@@ -25,6 +26,7 @@ light_red=255,170,170
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelmo-e2e.XXXXXX")
 xvfb_pid=
+openbox_pid=
 zelmo_pid=
 run_dir=
 runs=0
@@ -47,15 +49,22 @@ cleanup() {
             echo "The screen at the failure: $PWD/$test_name-failure.png" >&2
         fi
         if [ -n "$run_dir" ] && [ -s "$run_dir/zelmo.log" ]; then
-            echo "zelmo's output:" >&2
+            echo "zelmo's output, run $runs:" >&2
             sed 's/^/    /' "$run_dir/zelmo.log" >&2
+        fi
+        if [ -n "$openbox_pid" ] && ! kill -0 "$openbox_pid" 2>/dev/null; then
+            echo "openbox has ended; its output:" >&2
+            sed 's/^/    /' "$scratch/openbox.log" >&2
         fi
     fi
     stop_zelmo
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    local pid
+    for pid in "$openbox_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ]; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
     rm -rf "$scratch"
     exit "$status"
 }
@@ -78,21 +87,90 @@ display_ready() {
     grep -q '^[0-9][0-9]*$' "$scratch/display"
 }
 
-# An X server of our own on a display number it picks itself, so that tests run side by side.
+# An X server of our own on a display number it picks itself, so that tests run side by side,
+# with a window manager that manages it as a person's desktop would.
 start_display() {
     : >"$scratch/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+    # No reset when the last client leaves: a keyboard layout set by the test stays.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_until "the X server to start" display_ready
     DISPLAY=:$(cat "$scratch/display")
     export DISPLAY
     unset XAUTHORITY WAYLAND_DISPLAY
+    wait_until "the X server to take connections" display_answers
+    start_window_manager
+}
+
+display_answers() {
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$scratch/xvfb.log")"
+    xprop -root >/dev/null 2>&1
+}
+
+# Openbox with a configuration of the test's own: nothing of the machine's user is read, and
+# the keys and clicks a desktop gives are there (Alt+F4, Alt+Tab, Alt+Space for the window menu,
+# click to focus, the frame's boxes).
+start_window_manager() {
+    local home=$scratch/openbox
+    mkdir -p "$home/config/openbox"
+    write_openbox_config >"$home/config/openbox/rc.xml"
+    echo '<openbox_menu xmlns="http://openbox.org/3.4/menu"/>' >"$home/config/openbox/menu.xml"
+    env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" \
+        XDG_CONFIG_DIRS="$home/config" XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" \
+        openbox --config-file "$home/config/openbox/rc.xml" >"$scratch/openbox.log" 2>&1 &
+    openbox_pid=$!
+    wait_until "the window manager to manage the screen" window_manager_ready
+}
+
+window_manager_ready() {
+    kill -0 "$openbox_pid" 2>/dev/null || fail "openbox ended at start: $(cat "$scratch/openbox.log")"
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+    [ -n "$check" ] && [ "$(xprop -id "$check" _NET_WM_NAME 2>/dev/null)" = \
+        '_NET_WM_NAME(UTF8_STRING) = "Openbox"' ]
+}
+
+write_openbox_config() {
+    cat <<'CONFIG'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse><focusLast>yes</focusLast></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>
+  <desktops><number>1</number></desktops>
+  <keyboard>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+    <keybind key="A-space"><action name="ShowMenu"><menu>client-menu</menu></action></keybind>
+    <keybind key="A-Tab">
+      <action name="NextWindow">
+        <dialog>no</dialog>
+        <finalactions><action name="Focus"/><action name="Raise"/></finalactions>
+      </action>
+    </keybind>
+  </keyboard>
+  <mouse>
+    <context name="Client Titlebar Top Right Bottom Left TLCorner TRCorner BRCorner BLCorner">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+    <context name="Close">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Click"><action name="Close"/></mousebind>
+    </context>
+    <context name="Iconify">
+      <mousebind button="Left" action="Click"><action name="Iconify"/></mousebind>
+    </context>
+    <context name="Maximize">
+      <mousebind button="Left" action="Click"><action name="ToggleMaximize"/></mousebind>
+    </context>
+  </mouse>
+</openbox_config>
+CONFIG
 }
 
 # Starts zelmo in a fresh folder of its own (working folder, home, configuration, runtime), with
 # nothing of the caller's environment but the sanitizers' options, waits for its window and
-# gives it the focus. Each run gets its own folder, so a second run sees no trace of the first.
+# activates it. Each run gets its own folder, so a second run sees no trace of the first.
 start_zelmo() {
     runs=$((runs + 1))
     run_dir=$scratch/run$runs
@@ -161,7 +239,8 @@ window_shown() {
 
 # Zelmo's windows can only come while it runs: an early exit fails at once.
 zelmo_window_shown() {
-    zelmo_running || fail "zelmo exited with $(cat "$run_dir/status") while a window \"$1\" was awaited"
+    zelmo_running ||
+        fail "zelmo exited with $(cat "$run_dir/status") in run $runs while a window \"$1\" was awaited"
     window_shown "$1"
 }
 
@@ -175,20 +254,45 @@ wait_for_window() {
     visible_window "$1"
 }
 
-# Gives the window titled $1 the focus once it is on the screen: a box or dialog zelmo opens.
+# Activates the window titled $1 once it is on the screen: a box or dialog zelmo opens.
 focus_window() {
     local window
     window=$(wait_for_window "$1")
     focus "$window"
 }
 
+window_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# Whether the window manager holds the window $1 minimised.
+window_minimised() {
+    local state
+    state=$(xprop -id "$1" WM_STATE 2>/dev/null)
+    grep -q '^[[:space:]]*window state: Iconic$' <<<"$state"
+}
+
+# Clicks the close box at the right end of the window's title bar, as openbox's theme of the
+# tests draws it.
+click_close_box() {
+    local outer
+    read -r -a outer <<<"$(window_outer_geometry "$1")"
+    xdotool mousemove "$((outer[0] + outer[2] - 12))" "$((outer[1] + 9))" click 1
+}
+
+# Waits until the window manager has made the window $1 the active one by itself.
+wait_for_active() {
+    wait_until "the window $1 to be active" window_active "$1"
+}
+
 wait_for_window_gone() {
     wait_until "the window \"$1\" to go away" window_gone "$1"
 }
 
-# Without a window manager nobody else hands out the keyboard focus.
+# Activates a window through the window manager, as a click on it or Alt+Tab would, and waits
+# until it is the active one.
 focus() {
-    xdotool windowfocus --sync "$1"
+    xdotool windowactivate --sync "$1"
 }
 
 # Sends key names (xdotool's: 1, a, space, alt+r, shift+Tab, ...) in one burst, as fast as
@@ -201,22 +305,29 @@ type_text() {
     xdotool type --delay 0 "$1"
 }
 
-# "x y width height" of a window. With no window manager there is no frame, so this is both
-# the outer and the client rectangle.
+# "x y width height" of a window's client area, on the screen, without the frame.
 window_geometry() {
-    local shell key
-    shell=$(xdotool getwindowgeometry --shell "$1")
-    for key in X Y WIDTH HEIGHT; do
-        sed -n "s/^$key=//p" <<<"$shell"
-    done | paste -sd ' '
+    xwininfo -id "$1" | sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' | paste -sd ' '
 }
 
-# Whether the window titled $1 has its top-left corner at $2, $3.
+# "x y width height" of a window with the frame the window manager put around it.
+window_outer_geometry() {
+    local client extents
+    read -r -a client <<<"$(window_geometry "$1")"
+    # left, right, top, bottom
+    IFS=', ' read -r -a extents <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS |
+        sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p')"
+    [ "${#extents[@]}" -eq 4 ] || extents=(0 0 0 0)
+    echo "$((client[0] - extents[0])) $((client[1] - extents[2]))" \
+        "$((client[2] + extents[0] + extents[1])) $((client[3] + extents[2] + extents[3]))"
+}
+
+# Whether the window titled $1 has the top-left corner of its frame at $2, $3.
 window_at() {
     local window geometry
     window=$(visible_window "$1")
     [ -n "$window" ] || return 1
-    read -r -a geometry <<<"$(window_geometry "$window")"
+    read -r -a geometry <<<"$(window_outer_geometry "$window")"
     [ "${geometry[0]}" -eq "$2" ] && [ "${geometry[1]}" -eq "$3" ]
 }
 
@@ -238,8 +349,15 @@ field_point() {
     esac
 }
 
-# No --sync on the move: it waits for a motion that never comes when the pointer is already
-# there. The X server handles the move before the click anyway.
+# Clicks the point $1, $2 of the main window's client area. No --sync on the move: it waits for
+# a motion that never comes when the pointer is already there. The X server handles the move
+# before the click anyway.
+click_at() {
+    local point
+    read -r -a point <<<"$(screen_point "$1" "$2")"
+    xdotool mousemove "${point[0]}" "${point[1]}" click 1
+}
+
 click_field() {
     local point
     read -r -a point <<<"$(field_point "$1")"
@@ -287,7 +405,8 @@ window_has_icon() {
 # Answers the open save dialog with a file name typed into its file-name box, and waits until
 # the file is written into the dialog's folder, zelmo's empty working folder, and the dialog is
 # gone. In an empty folder the name completes to nothing, so no completion list opens to take
-# the Return for itself. Keys after it need focus "$main_window" first.
+# the Return for itself. The window manager then hands the main window back:
+# wait_for_active "$main_window" before typing into it.
 save_as() {
     local name=$1
     focus_window "Save As"
