@@ -34,9 +34,10 @@ TApplication::TApplication(int& argc, char** argv)
     title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
                                                  : arguments.constFirst().toStdString());
     // Ties the window to its launcher and icon on desktops that look the id up. On X11 the
-    // window's class is the application name; no display name is set, so none joins the caption.
+    // window's class is the application name, which the launcher names as its window class and
+    // screen readers say; no display name is set, so none joins the caption.
     QGuiApplication::setDesktopFileName(applicationId);
-    QCoreApplication::setApplicationName(applicationId);
+    QCoreApplication::setApplicationName(QStringLiteral("Zelmo"));
 }
 
 TApplication::~TApplication() = default;

@@ -17,7 +17,7 @@ from gi.repository import GLib
 
 def zelmo():
     for application in pyatspi.Registry.getDesktop(0):
-        if application is not None and application.name == "zelmo":
+        if application is not None and application.name == "Zelmo":
             return application
     return None
 

@@ -6,10 +6,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 desktop_entry=$(dirname "${BASH_SOURCE[0]}")/../../dist/linux/org.example.Zelmo.desktop
-application_id=$(basename "$desktop_entry" .desktop)
 startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")
-[ "$startup_class" = "$application_id" ] ||
-    fail "the desktop entry names the window class \"$startup_class\", not \"$application_id\""
+[ "$startup_class" = Zelmo ] ||
+    fail "the desktop entry names the window class \"$startup_class\", not \"Zelmo\""
 
 # A file that cannot be replaced: saving over it shows the error box.
 error_box_after_a_save() {
@@ -28,7 +27,7 @@ error_box_after_a_save() {
 expect_window_class() {
     local class
     class=$(xprop -id "$main_window" WM_CLASS)
-    [ "$class" = "WM_CLASS(STRING) = \"$1\", \"$application_id\"" ] ||
+    [ "$class" = "WM_CLASS(STRING) = \"$1\", \"$startup_class\"" ] ||
         fail "the window's class is $class"
     local caption
     caption=$(xprop -id "$main_window" _NET_WM_NAME WM_NAME)
