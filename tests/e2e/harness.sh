@@ -5,11 +5,11 @@
 # bash <test>.sh <path of zelmo>
 set -euo pipefail
 
+# shellcheck source-path=SCRIPTDIR source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+
 zelmo=$(realpath "${1:?path of the zelmo executable}")
 test_name=$(basename "${BASH_SOURCE[1]}" .sh)
-# Seconds to wait for a window, a colour, a file or an exit. Generous, since the machine may be
-# busy with other tests: only a hang or a wrong result reaches it.
-patience=90
 
 for tool in Xvfb openbox xdotool xprop xwininfo import convert cmp; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -33,11 +33,6 @@ runs=0
 main_window=
 # NAME=value pairs a test adds to zelmo's environment.
 zelmo_environment=()
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # Kills what this test started, whatever state the test failed in. On a failure the screen is
 # kept beside the test's build folder, with zelmo's own output, to show what went wrong.
@@ -70,17 +65,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
-
-# Runs "$@" every tenth of a second until it succeeds; fails the test after $patience seconds.
-wait_until() {
-    local what=$1 tries=$((patience * 10))
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "gave up waiting for $what"
-        sleep 0.1
-    done
-}
 
 display_ready() {
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$scratch/xvfb.log")"
@@ -414,16 +398,6 @@ save_as() {
     press Return
     wait_until "the file $name" test -e "$run_dir/cwd/$name"
     wait_for_window_gone "Save As"
-}
-
-# Compares a written file with the expected one byte for byte; shows the first differing lines.
-expect_file() {
-    local actual=$1 expected=$2
-    if ! cmp -s "$expected" "$actual"; then
-        echo "$actual differs from what was typed (expected, then actual; CR shown as ^M):" >&2
-        diff <(cat -A "$expected") <(cat -A "$actual") | head -n 20 >&2 || true
-        fail "$actual does not hold the expected records"
-    fi
 }
 
 # Writes the records, each followed by CR LF, into the file $1.

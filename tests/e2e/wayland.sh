@@ -5,10 +5,11 @@
 # zelmo to an unprivileged user. Usage: bash wayland.sh <path of zelmo>
 set -euo pipefail
 
+# shellcheck source-path=SCRIPTDIR source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+
 built_zelmo=$(realpath "${1:?path of the zelmo executable}")
 source_dir=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
-# Seconds to wait for a window, a file or an exit: only a hang or a wrong result reaches it.
-patience=90
 
 for tool in sway swaymsg wtype; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -48,11 +49,6 @@ fi
 sway_pid=
 zelmo_pid=
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 cleanup() {
     local status=$?
     trap - EXIT
@@ -80,16 +76,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
-
-wait_until() {
-    local what=$1 tries=$((patience * 10))
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "gave up waiting for $what"
-        sleep 0.1
-    done
-}
 
 # Runs a Wayland client of the compositor as its user, with nothing of the caller's environment.
 client() {
@@ -184,13 +170,6 @@ expect_exit() {
 # Each call's keymap comes with its first key, which the client drops: a Shift goes first.
 keys() {
     client wtype -M shift -m shift -s 100 "$@"
-}
-
-expect_file() {
-    if ! cmp -s "$2" "$1"; then
-        diff <(cat -A "$2") <(cat -A "$1") | head -n 20 >&2 || true
-        fail "$1 does not hold the expected records"
-    fi
 }
 
 start_sway

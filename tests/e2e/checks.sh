@@ -1,0 +1,33 @@
+# shellcheck shell=bash
+# What every end-to-end test shares, whatever display it runs on: failing, waiting with a time
+# limit, and comparing a saved file byte for byte.
+
+# Seconds to wait for a window, a colour, a file or an exit. Generous, since the machine may be
+# busy with other tests: only a hang or a wrong result reaches it.
+patience=90
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Runs "$@" every tenth of a second until it succeeds; fails the test after $patience seconds.
+wait_until() {
+    local what=$1 tries=$((patience * 10))
+    shift
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "gave up waiting for $what"
+        sleep 0.1
+    done
+}
+
+# Compares a written file with the expected one byte for byte; shows the first differing lines.
+expect_file() {
+    local actual=$1 expected=$2
+    if ! cmp -s "$expected" "$actual"; then
+        echo "$actual differs from what was typed (expected, then actual; CR shown as ^M):" >&2
+        diff <(cat -A "$expected") <(cat -A "$actual") | head -n 20 >&2 || true
+        fail "$actual does not hold the expected records"
+    fi
+}
