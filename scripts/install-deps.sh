@@ -22,6 +22,8 @@ test_packages+=(libsm-dev)
 test_packages+=(lintian)
 package_packages=(dpkg-dev)
 bench_packages=(xvfb libxcb1-dev openbox)
+# The start-up benchmark sees the history list drawn through the DAMAGE extension.
+bench_packages+=(libxcb-damage0-dev pkg-config)
 
 wanted=("${build_packages[@]}")
 case "${1:-}" in

@@ -27,7 +27,11 @@ public:
         QTextCursor cursor(text);
         text->setUndoRedoEnabled(false);
         changingByProgram = true;
+        // Inside one edit block the cursor does not measure its place in the line after every
+        // step, each a walk through the whole history's layout.
+        cursor.beginEditBlock();
         change(cursor);
+        cursor.endEditBlock();
         changingByProgram = false;
         text->setUndoRedoEnabled(true);
         ShowCaretAt(cursor);

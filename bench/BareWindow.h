@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Zelmo's window rebuilt from plain Qt widgets: the same labels, fields, list and buttons in the
+// same places, in the same font and colours. A grade typed into the grade field adds a line to
+// the history, empties the field and shows the next sequence number; Remove Last removes the
+// last line.
+class BareWindow : public QWidget {
+public:
+    BareWindow();
+
+    QLineEdit* GradeField() const { return grade; }
+    QPushButton* RemoveButton() const { return remove; }
+    int Records() const;
+    void AddRecord(const QString& Record);
+    void DropLastRecord();
+    void RestartSequence();
+
+private:
+    void CommitGrade(const QString& Grade);
+
+    QLineEdit* sequence;
+    QLineEdit* grade;
+    QPlainTextEdit* history;
+    QPushButton* save;
+    QPushButton* remove;
+    int number = 1;
+};
