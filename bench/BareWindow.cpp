@@ -19,9 +19,13 @@ QLineEdit* CodeField(QWidget* Window, const QRect& Bounds, const QString& Text) 
     return field;
 }
 
-QLabel* Label(QWidget* Window, const QRect& Bounds, const QString& Text) {
+QLabel* Label(QWidget* Window, const QPoint& Place, const QString& Text) {
     auto* label = new QLabel(Text, Window);
-    label->setGeometry(Bounds);
+    label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
+    label->move(Place);
+    // Zelmo's labels take the size of their text.
+    label->adjustSize();
     return label;
 }
 
@@ -46,9 +50,9 @@ BareWindow::BareWindow() {
     setWindowTitle(QStringLiteral("BareWindow"));
     setGeometry(197, 116, 575, 440);
 
-    Label(this, {72, 24, 229, 13}, QStringLiteral("Zelmo- Case study from zelmo.example"));
-    Label(this, {48, 328, 25, 13}, {});
-    Label(this, {40, 288, 160, 13}, QStringLiteral("1 okay for a, 2 for b, 3 for c, etc."));
+    Label(this, {72, 24}, QStringLiteral("Zelmo- Case study from zelmo.example"));
+    Label(this, {48, 328}, QStringLiteral(" "));
+    Label(this, {40, 288}, QStringLiteral("1 okay for a, 2 for b, 3 for c, etc."));
     CodeField(this, {80, 56, 120, 21}, QStringLiteral("tk"));
     CodeField(this, {80, 106, 120, 21}, QStringLiteral("f01"));
     CodeField(this, {80, 155, 120, 21}, QStringLiteral("01"));

@@ -28,7 +28,8 @@ public:
         text->setUndoRedoEnabled(false);
         changingByProgram = true;
         // Inside one edit block the cursor does not measure its place in the line after every
-        // step, each a walk through the whole history's layout.
+        // step, each a look-up in a document as long as the history; it does so when it next
+        // moves up or down.
         cursor.beginEditBlock();
         change(cursor);
         cursor.endEditBlock();
