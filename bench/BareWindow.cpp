@@ -7,8 +7,11 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QWindow>
 
 namespace {
+
+const QSize OuterSize(575, 440);
 
 QLineEdit* CodeField(QWidget* Window, const QRect& Bounds, const QString& Text) {
     auto* field = new QLineEdit(Text, Window);
@@ -48,7 +51,8 @@ BareWindow::BareWindow() {
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
     setWindowTitle(QStringLiteral("BareWindow"));
-    setGeometry(197, 116, 575, 440);
+    move(197, 116);
+    ApplyOuterSize();
 
     Label(this, {72, 24}, QStringLiteral("Zelmo- Case study from zelmo.example"));
     Label(this, {48, 328}, QStringLiteral(" "));
@@ -107,4 +111,19 @@ void BareWindow::CommitGrade(const QString& Grade) {
     grade->clear();
     ++number;
     sequence->setText(QString::asprintf("%03d", number));
+}
+
+// The frame's size is known only once the window manager has framed the window.
+bool BareWindow::event(QEvent* Event) {
+    if ((Event->type() == QEvent::Move || Event->type() == QEvent::Show) && windowHandle() &&
+        windowHandle()->frameMargins() != appliedFrame) {
+        ApplyOuterSize();
+    }
+    return QWidget::event(Event);
+}
+
+void BareWindow::ApplyOuterSize() {
+    appliedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(OuterSize.width() - appliedFrame.left() - appliedFrame.right(),
+           OuterSize.height() - appliedFrame.top() - appliedFrame.bottom());
 }

@@ -54,30 +54,31 @@ public:
         : x(Connection)
         , damageNotify(static_cast<uint8_t>(FirstDamageEvent + XCB_DAMAGE_NOTIFY)) {}
 
-    // Waits for the whole history list of a window titled Title to be drawn; false after the
-    // patience is spent.
-    bool WaitForHistoryList(const QByteArray& Title) {
+    // Waits for the whole history list of a window titled Title to be drawn and returns the
+    // window; none after the patience is spent.
+    xcb_window_t WaitForHistoryList(const QByteArray& Title) {
         QElapsedTimer waited;
         waited.start();
         pollfd events{xcb_get_file_descriptor(x), POLLIN, 0};
         while (waited.elapsed() < StartUpPatienceMs) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
-                const bool done = Handle(event, Title);
+                const xcb_window_t drawn = Handle(event, Title);
                 free(event);
-                if (done) {
-                    return true;
+                if (drawn != XCB_WINDOW_NONE) {
+                    return drawn;
                 }
             }
             if (xcb_connection_has_error(x)) {
-                return false;
+                return XCB_WINDOW_NONE;
             }
             poll(&events, 1, 100);
         }
-        return false;
+        return XCB_WINDOW_NONE;
     }
 
 private:
-    bool Handle(const xcb_generic_event_t* Event, const QByteArray& Title) {
+    // The window whose history list is now drawn whole, if any.
+    xcb_window_t Handle(const xcb_generic_event_t* Event, const QByteArray& Title) {
         const uint8_t type = Event->response_type & 0x7f;
         if (type == XCB_CREATE_NOTIFY) {
             const auto* created = reinterpret_cast<const xcb_create_notify_event_t*>(Event);
@@ -85,25 +86,45 @@ private:
             xcb_damage_create(x, damage, created->window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
             xcb_flush(x);
             windows[created->window] = {};
-            return false;
+            return XCB_WINDOW_NONE;
         }
         if (type != damageNotify) {
-            return false;
+            return XCB_WINDOW_NONE;
         }
         const auto* drawn = reinterpret_cast<const xcb_damage_notify_event_t*>(Event);
         const auto watched = windows.find(drawn->drawable);
         if (watched == windows.end()) {
-            return false;
+            return XCB_WINDOW_NONE;
         }
         watched->second +=
             QRect(drawn->area.x, drawn->area.y, drawn->area.width, drawn->area.height);
-        return watched->second.contains(HistoryList) && WindowName(x, drawn->drawable) == Title;
+        const bool done =
+            watched->second.contains(HistoryList) && WindowName(x, drawn->drawable) == Title;
+        return done ? drawn->drawable : xcb_window_t{XCB_WINDOW_NONE};
     }
 
     xcb_connection_t* x;
     uint8_t damageNotify;
     std::map<xcb_window_t, QRegion> windows;
 };
+
+// Whether the middle of the empty history list shows a list's light background: what was drawn
+// is the program's own frame, not a window's bare contents.
+bool ShowsBackground(xcb_connection_t* X, xcb_window_t Window) {
+    const QPoint middle = HistoryList.center();
+    const Owned<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(X,
+                            xcb_get_image(X, XCB_IMAGE_FORMAT_Z_PIXMAP, Window,
+                                          static_cast<int16_t>(middle.x()),
+                                          static_cast<int16_t>(middle.y()), 1, 1, ~0u),
+                            nullptr),
+        &free);
+    if (!image || xcb_get_image_data_length(image.get()) < 3) {
+        return false;
+    }
+    const uint8_t* pixel = xcb_get_image_data(image.get());
+    return pixel[0] > 0x80 && pixel[1] > 0x80 && pixel[2] > 0x80;
+}
 
 // Milliseconds from starting Program to the first frame of its history list reaching the
 // server; nothing when it never did.
@@ -117,11 +138,12 @@ std::optional<double> TimeToHistoryList(xcb_connection_t* X, uint8_t FirstDamage
     QElapsedTimer clock;
     clock.start();
     process.start(Program, {});
-    const bool drawn = watch.WaitForHistoryList(Title);
+    const xcb_window_t window = watch.WaitForHistoryList(Title);
     const double milliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const bool painted = window != XCB_WINDOW_NONE && ShowsBackground(X, window);
     process.kill();
     process.waitForFinished();
-    if (!drawn) {
+    if (!painted) {
         return std::nullopt;
     }
     return milliseconds;
