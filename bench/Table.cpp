@@ -34,10 +34,10 @@ Row ShownRow(std::string Measurement, std::string Size, double Zelmo, double Bas
 }
 
 void PrintTable(const std::vector<Row>& Rows) {
-    std::printf("%-36s %8s %12s %12s %6s %9s  %s\n", "measurement", "size", "zelmo", "baseline",
+    std::printf("%-44s %8s %12s %12s %6s %9s  %s\n", "measurement", "size", "zelmo", "baseline",
                 "ratio", "target", "result");
     for (const Row& row : Rows) {
-        std::printf("%-36s %8s %9s %-2s %9s %-2s %6s %9s  %s\n", row.Measurement.c_str(),
+        std::printf("%-44s %8s %9s %-2s %9s %-2s %6s %9s  %s\n", row.Measurement.c_str(),
                     row.Size.c_str(), Number(row.Zelmo, 1).c_str(), row.Unit.c_str(),
                     Number(row.Baseline, 1).c_str(), row.Unit.c_str(),
                     Number(row.Zelmo / row.Baseline, 2).c_str(), row.Target.c_str(),
