@@ -4,6 +4,7 @@
 // own, on the platform it is taken on.
 #include "BenchFailure.h"
 #include "Figures.h"
+#include "Measurer.h"
 #include "ResidentMemory.h"
 #include "StartUp.h"
 #include "Table.h"
@@ -11,8 +12,7 @@
 #include "XServer.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -35,35 +35,6 @@ constexpr double StartUpTarget = 1.1;
 
 const char* const WindowsOption = "--windows";
 const char* const MemoryOption = "--memory";
-
-// A measuring process of this program, started on the platform its figures are taken on.
-class Measurer {
-public:
-    Measurer(const QStringList& Arguments, const QString& Platform, const QString& Display = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), Platform);
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        if (!Display.isEmpty()) {
-            environment.insert(QStringLiteral("DISPLAY"), Display);
-            environment.remove(QStringLiteral("XAUTHORITY"));
-        }
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), Arguments);
-    }
-
-    // What it printed; nothing when it failed.
-    std::optional<QByteArray> Output() {
-        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0) {
-            return std::nullopt;
-        }
-        return process.readAllStandardOutput();
-    }
-
-private:
-    QProcess process;
-};
 
 std::vector<Figure> MeasuredFigures(Measurer& Measuring, const char* What) {
     const auto output = Measuring.Output();
@@ -126,7 +97,7 @@ int RunAll() {
         const auto zelmo = zelmoMemory[index].second->Output();
         const auto bare = bareMemory[index].second->Output();
         if (!zelmo || !bare) {
-            throw BenchFailure("memory per record: not measured (needs /proc/self/status)");
+            throw BenchFailure("memory per record: not measured (it needs /proc/self/status)");
         }
         memoryRows.push_back(RatioRow("memory per record", std::to_string(zelmoMemory[index].first),
                                       zelmo->trimmed().toDouble(), bare->trimmed().toDouble(), "B",
