@@ -61,9 +61,10 @@ test-sanitize: test-deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -E '^install'
 
-# The benchmarks: a grade key and Remove Last at growing history sizes, saving a long history,
-# memory per record and start-up, each beside plain Qt doing the same work in the same run.
-# Prints one table and fails when a target is missed. Never part of `make test`.
+# The benchmarks: a grade key and Remove Last at growing history sizes, offscreen and on an X
+# server of their own, saving a long history, memory per record and start-up, each beside plain
+# Qt doing the same work in the same run. Prints one table and fails when a target is missed.
+# Never part of `make test`.
 .PHONY: bench
 bench:
 	@scripts/install-deps.sh bench
@@ -71,4 +72,4 @@ bench:
 	@cmake --build $(BUILD) -j $(JOBS) --target zelmo_bench
 	@echo "Machine: $$(nproc) processors, $$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')," \
 		"$$(awk '/MemTotal/ { printf "%.1f GB", $$2 / 1048576 }' /proc/meminfo 2>/dev/null) memory"
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen bench/zelmo_bench
+	@cd $(BUILD) && bench/zelmo_bench

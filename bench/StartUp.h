@@ -4,14 +4,14 @@
 
 #include <optional>
 
-// Median milliseconds from starting a program to its window being mapped on an X server of the
-// benchmark's own, for Zelmo and for a bare Qt program measured in turn.
+// Median milliseconds from starting a program to the first frame of its history list reaching
+// the X server, for Zelmo and for the bare Qt window, started in turn.
 struct StartUpTimes {
     double Zelmo;
     double Baseline;
 };
 
-// Nothing when no X server can be started here; Reason then says why.
-std::optional<StartUpTimes> MeasureStartUp(const QString& ZelmoProgram,
+// Nothing when a window never showed its history list; Problem then says why.
+std::optional<StartUpTimes> MeasureStartUp(const QString& Display, const QString& ZelmoProgram,
                                            const QString& BaselineProgram, int Runs,
-                                           QString& Reason);
+                                           QString& Problem);

@@ -1,499 +1,167 @@
 // Zelmo's costs beside plain Qt doing the same visible work, measured in one run: a grade key and
-// Remove Last at growing history sizes, saving a long history, memory per record and start-up.
+// Remove Last at growing history sizes offscreen and on an X server, saving a long history,
+// memory per record and start-up. Each measurement that needs windows runs in a process of its
+// own, on the platform it is taken on.
+#include "BenchFailure.h"
+#include "Figures.h"
+#include "Measurer.h"
+#include "ResidentMemory.h"
 #include "StartUp.h"
-#include "Statistics.h"
-
-#include "toolkit/ModalSeam.h"
-#include "toolkit/Widgets.h"
-#include "ui/Zelmou1.h"
+#include "Table.h"
+#include "WindowRounds.h"
+#include "XServer.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
 
-#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int HistorySizes[] = {0, 1000, 10000, 100000};
-constexpr int LongHistory = 100000;
-constexpr int Rounds = 20;
-constexpr int SamplesPerRound = 15;
-constexpr int SaveRuns = 15;
 constexpr int StartUpRuns = 41;
-// The sequence number is set back long before it reaches 999 and stops the commits.
-constexpr int KeysBeforeSequenceRestart = 500;
+constexpr int MemorySizes[] = {100000, 1000000};
 
 constexpr double KeyTarget = 1.2;
-constexpr double GrowthTarget = 1.5;
-constexpr double StartUpTarget = 1.2;
-constexpr double SaveTarget = 1.5;
-constexpr double BytesPerRecordTarget = 1024;
+constexpr double GrowthTarget = 1.1;
+constexpr double SaveTarget = 1.1;
+constexpr double MemoryTarget = 1.0;
+constexpr double StartUpTarget = 1.1;
 
-const char* const ResidentOption = "--resident-bytes-per-record";
+const char* const WindowsOption = "--windows";
+const char* const MemoryOption = "--memory";
 
-struct BenchFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// What the error box would have shown: a handler failed, and the figures would mean nothing.
-std::string errorBoxText;
-
-void ThrowIfErrorBoxCameUp() {
-    if (!errorBoxText.empty()) {
-        throw BenchFailure("the error box came up: " + errorBoxText);
+std::vector<Figure> MeasuredFigures(Measurer& Measuring, const char* What) {
+    const auto output = Measuring.Output();
+    if (!output) {
+        throw BenchFailure(std::string("measuring ") + What + " failed");
     }
+    return ReadFigures(*output);
 }
 
-double MicrosecondsSince(Clock::time_point Start) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - Start).count();
+// Figures by name and history size.
+using FigureTable = std::map<std::pair<std::string, int>, Figure>;
+
+const Figure& Find(const FigureTable& Figures, const std::string& Name, int Size) {
+    const auto found = Figures.find({Name, Size});
+    if (found == Figures.end()) {
+        throw BenchFailure("no figure for " + Name + " at " + std::to_string(Size));
+    }
+    return found->second;
 }
 
-// The record the n-th commit of a session would leave: the code, the sequence number, a grade.
-std::string RecordText(int Index) {
-    char sequence[12];
-    std::snprintf(sequence, sizeof sequence, "%03d", Index % 999 + 1);
-    return std::string("tkf0101a") + sequence + static_cast<char>('a' + Index % 5);
-}
-
-// Handles what is still posted, then paints what is left dirty at once, as the event loop would
-// do before the next key.
-void PaintPending(QWidget* Window) {
-    QCoreApplication::sendPostedEvents();
-    QEvent request(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(Window, &request);
-}
-
-std::optional<double> ResidentBytes() {
-#ifdef Q_OS_LINUX
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("VmRSS:")) {
-                return line.mid(6).trimmed().split(' ').constFirst().toDouble() * 1024;
-            }
-        }
+// A grade key or Remove Last on one kind of server: beside the baseline at every size, and
+// Zelmo's own growth from 1,000 records and from none.
+void AddWindowRows(std::vector<Row>& Rows, const FigureTable& Figures, const std::string& Name,
+                   const std::string& Measurement) {
+    for (const int size : {0, 1000, 10000, 100000, 1000000}) {
+        const Figure& figure = Find(Figures, Name, size);
+        Rows.push_back(RatioRow(Measurement, std::to_string(size), figure.Zelmo, figure.Baseline,
+                                "us", KeyTarget));
     }
-#endif
-    return std::nullopt;
-}
-
-// A window with a grade field, a sequence field, a history list and a Remove Last button.
-class BenchWindow {
-public:
-    virtual ~BenchWindow() = default;
-
-    virtual QWidget* Window() = 0;
-    virtual QWidget* GradeField() = 0;
-    virtual QWidget* RemoveButton() = 0;
-    virtual int Records() const = 0;
-    virtual void AddRecord(const std::string& Record) = 0;
-    virtual void DropLastRecord() = 0;
-    virtual void RestartSequence() = 0;
-
-    void Show() {
-        Window()->show();
-        if (!QTest::qWaitForWindowExposed(Window())) {
-            throw BenchFailure("a window was never shown");
-        }
-    }
-
-    void Activate() {
-        Window()->activateWindow();
-        if (!QTest::qWaitForWindowActive(Window())) {
-            throw BenchFailure("a window never became active");
-        }
-        GradeField()->setFocus();
-        PaintPending(Window());
-    }
-
-    void FillTo(int Size) {
-        while (Records() < Size) {
-            AddRecord(RecordText(Records()));
-        }
-        PaintPending(Window());
-    }
-
-    // One grade key, from the key press to the screen showing its effects.
-    double TimeGradeKey() {
-        if (++keysSinceRestart == KeysBeforeSequenceRestart) {
-            RestartSequence();
-            keysSinceRestart = 0;
-        }
-        const int before = Records();
-        const Clock::time_point start = Clock::now();
-        QTest::keyClick(GradeField(), 'a');
-        PaintPending(Window());
-        const double cost = MicrosecondsSince(start);
-        ThrowIfErrorBoxCameUp();
-        if (Records() != before + 1) {
-            throw BenchFailure("a grade key committed no record");
-        }
-        DropLastRecord();
-        PaintPending(Window());
-        return cost;
-    }
-
-    // One click of Remove Last that leaves the history at its size, painting included.
-    double TimeRemoveLast() {
-        const int size = Records();
-        AddRecord(RecordText(size));
-        PaintPending(Window());
-        const Clock::time_point start = Clock::now();
-        QTest::mouseClick(RemoveButton(), Qt::LeftButton);
-        PaintPending(Window());
-        const double cost = MicrosecondsSince(start);
-        ThrowIfErrorBoxCameUp();
-        if (Records() != size) {
-            throw BenchFailure("Remove Last did not remove one record");
-        }
-        return cost;
-    }
-
-private:
-    int keysSinceRestart = 0;
-};
-
-class ZelmoWindow : public BenchWindow {
-public:
-    QWidget* Window() override { return WindowOf(form); }
-    QWidget* GradeField() override { return WidgetOf(*form.Edit6); }
-    QWidget* RemoveButton() override { return WidgetOf(*form.buRemove); }
-    int Records() const override { return form.Memo1->Lines->Count(); }
-    void AddRecord(const std::string& Record) override { form.Memo1->Lines->Add(Record); }
-    void DropLastRecord() override { form.Memo1->Lines->Delete(Records() - 1); }
-    void RestartSequence() override { form.Edit5->SetText("001"); }
-
-    void SaveTo(const QString& Path) const { form.Memo1->Lines->SaveToFile(Path.toStdString()); }
-    std::string Text() const { return form.Memo1->Lines->Text(); }
-
-private:
-    TZelmof1 form;
-};
-
-// Plain Qt widgets on the same places of a window of the same size, in the same font: a grade
-// empties its field, adds a line to the history and shows the next sequence number.
-class BareWindow : public BenchWindow {
-public:
-    BareWindow() {
-        QFont font(QStringLiteral("MS Sans Serif"));
-        font.setStyleHint(QFont::SansSerif);
-        font.setPointSize(8);
-        window.setFont(font);
-        window.setWindowTitle(QStringLiteral("BareWindow"));
-        window.resize(575, 440);
-        sequence->setGeometry(80, 254, 120, 21);
-        sequence->setText(QStringLiteral("001"));
-        grade->setGeometry(80, 304, 120, 21);
-        history->setGeometry(224, 56, 289, 313);
-        history->setLineWrapMode(QPlainTextEdit::NoWrap);
-        history->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        history->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        remove->setGeometry(96, 352, 91, 25);
-        QObject::connect(grade, &QLineEdit::textChanged, [this](const QString& Grade) {
-            if (Grade.isEmpty()) {
-                return;
-            }
-            history->appendPlainText(QStringLiteral("tkf0101a") + sequence->text() + Grade);
-            grade->clear();
-            ++number;
-            sequence->setText(QString::asprintf("%03d", number));
-        });
-        QObject::connect(remove, &QPushButton::clicked, [this] { DropLastRecord(); });
-    }
-
-    QWidget* Window() override { return &window; }
-    QWidget* GradeField() override { return grade; }
-    QWidget* RemoveButton() override { return remove; }
-    int Records() const override {
-        return history->document()->isEmpty() ? 0 : history->document()->blockCount();
-    }
-    void AddRecord(const std::string& Record) override {
-        history->appendPlainText(QString::fromStdString(Record));
-    }
-    // The last line goes with the line break before it.
-    void DropLastRecord() override {
-        const QTextBlock last = history->document()->lastBlock();
-        QTextCursor cursor(history->document());
-        cursor.setPosition(last.previous().isValid() ? last.position() - 1 : last.position());
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    void RestartSequence() override {
-        number = 1;
-        sequence->setText(QStringLiteral("001"));
-    }
-
-private:
-    QWidget window;
-    QLineEdit* sequence = new QLineEdit(&window);
-    QLineEdit* grade = new QLineEdit(&window);
-    QPlainTextEdit* history = new QPlainTextEdit(&window);
-    QPushButton* remove = new QPushButton(QStringLiteral("Remove Last"), &window);
-    int number = 1;
-};
-
-struct Row {
-    std::string Measurement;
-    std::string Size;
-    double Zelmo;
-    double Baseline;
-    std::string Unit;
-    // Rows shown for comparison only have no target.
-    std::string Target;
-    std::optional<bool> Pass;
-};
-
-std::string Number(double Value, int Decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
-    return text;
-}
-
-// A ratio of Zelmo to its baseline, held against its highest allowed value.
-Row RatioRow(std::string Measurement, std::string Size, double Zelmo, double Baseline,
-             std::string Unit, double Target) {
-    Row row{std::move(Measurement), std::move(Size), Zelmo, Baseline, std::move(Unit), "", {}};
-    row.Target = "<= " + Number(Target, 2) + "x";
-    row.Pass = Zelmo <= Target * Baseline;
-    return row;
-}
-
-const char* ResultText(const Row& Checked) {
-    if (!Checked.Pass) {
-        return "";
-    }
-    return *Checked.Pass ? "PASS" : "MISS";
-}
-
-void PrintTable(const std::vector<Row>& Rows) {
-    std::printf("%-30s %7s %12s %12s %7s %10s  %s\n", "measurement", "size", "zelmo", "baseline",
-                "ratio", "target", "result");
-    for (const Row& row : Rows) {
-        std::printf("%-30s %7s %9s %-2s %9s %-2s %7s %10s  %s\n", row.Measurement.c_str(),
-                    row.Size.c_str(), Number(row.Zelmo, 1).c_str(), row.Unit.c_str(),
-                    Number(row.Baseline, 1).c_str(), row.Unit.c_str(),
-                    Number(row.Zelmo / row.Baseline, 2).c_str(), row.Target.c_str(),
-                    ResultText(row));
-    }
-}
-
-// A window at one history size and what it cost there.
-template <class WindowType> struct Subject {
-    std::unique_ptr<WindowType> Window = std::make_unique<WindowType>();
-    std::vector<double> KeyCosts;
-    std::vector<double> RemoveCosts;
-
-    void MeasureRound() {
-        Window->Activate();
-        for (int sample = 0; sample < SamplesPerRound; ++sample) {
-            KeyCosts.push_back(Window->TimeGradeKey());
-        }
-        for (int sample = 0; sample < SamplesPerRound; ++sample) {
-            RemoveCosts.push_back(Window->TimeRemoveLast());
-        }
-    }
-};
-
-// Zelmo and the baseline at one history size.
-struct SizeSubjects {
-    int Size;
-    Subject<ZelmoWindow> Zelmo;
-    Subject<BareWindow> Bare;
-};
-
-// Every window is filled first and the rounds then go through all of them in turn, so that
-// a busy spell of the machine falls on every size and on both programs alike.
-std::vector<SizeSubjects> MeasureKeysAndRemoves() {
-    std::vector<SizeSubjects> subjects;
-    for (const int size : HistorySizes) {
-        SizeSubjects& atSize = subjects.emplace_back(SizeSubjects{size, {}, {}});
-        atSize.Zelmo.Window->Show();
-        atSize.Zelmo.Window->FillTo(size);
-        atSize.Bare.Window->Show();
-        atSize.Bare.Window->FillTo(size);
-    }
-    for (int round = 0; round < Rounds; ++round) {
-        for (SizeSubjects& atSize : subjects) {
-            atSize.Zelmo.MeasureRound();
-            atSize.Bare.MeasureRound();
-        }
-    }
-    return subjects;
-}
-
-void WriteWithFsync(const QString& Path, const std::string& Bytes) {
-    QFile file(Path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write(Bytes.data(), static_cast<qint64>(Bytes.size())) !=
-            static_cast<qint64>(Bytes.size()) ||
-        !file.flush()) {
-        throw BenchFailure("cannot write the baseline file");
-    }
-#ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) != 0) {
-        throw BenchFailure("cannot flush the baseline file to disk");
-    }
-#endif
-}
-
-// Milliseconds to save the long history, and to write its bytes with one write and fsync.
-std::pair<double, double> MeasureSave(const ZelmoWindow& Zelmo) {
-    const std::string bytes = Zelmo.Text();
-    QTemporaryDir folder(QDir::current().filePath(QStringLiteral("zelmo-bench-XXXXXX")));
-    if (!folder.isValid()) {
-        throw BenchFailure("cannot make a folder to save in");
-    }
-    const QString zelmoPath = folder.filePath(QStringLiteral("zelmo.txt"));
-    const QString barePath = folder.filePath(QStringLiteral("bare.txt"));
-    const auto timeZelmo = [&] {
-        const Clock::time_point start = Clock::now();
-        Zelmo.SaveTo(zelmoPath);
-        return MicrosecondsSince(start) / 1000;
-    };
-    const auto timeBare = [&] {
-        const Clock::time_point start = Clock::now();
-        WriteWithFsync(barePath, bytes);
-        return MicrosecondsSince(start) / 1000;
-    };
-    std::vector<double> zelmo;
-    std::vector<double> bare;
-    for (int run = 0; run <= SaveRuns; ++run) {
-        // Each goes first in turn, so that neither always meets the disk still busy.
-        double zelmoCost = 0;
-        double bareCost = 0;
-        if (run % 2 == 0) {
-            zelmoCost = timeZelmo();
-            bareCost = timeBare();
-        } else {
-            bareCost = timeBare();
-            zelmoCost = timeZelmo();
-        }
-        if (QFileInfo(zelmoPath).size() != static_cast<qint64>(bytes.size())) {
-            throw BenchFailure("the saved file does not hold the history");
-        }
-        QFile::remove(zelmoPath);
-        QFile::remove(barePath);
-        // The first run meets cold caches; it is not counted.
-        if (run > 0) {
-            zelmo.push_back(zelmoCost);
-            bare.push_back(bareCost);
-        }
-    }
-    return {Median(zelmo), Median(bare)};
-}
-
-// Run in a process of its own, so that no memory freed by another measurement is reused.
-int PrintResidentBytesPerRecord(const QString& Subject) {
-    std::unique_ptr<BenchWindow> window;
-    if (Subject == QStringLiteral("zelmo")) {
-        window = std::make_unique<ZelmoWindow>();
-    } else {
-        window = std::make_unique<BareWindow>();
-    }
-    window->Show();
-    window->Activate();
-    const auto before = ResidentBytes();
-    window->FillTo(LongHistory);
-    QCoreApplication::processEvents();
-    const auto after = ResidentBytes();
-    if (!before || !after) {
-        return 1;
-    }
-    std::printf("%f\n", (*after - *before) / LongHistory);
-    return 0;
-}
-
-std::optional<double> ResidentBytesPerRecord(const QString& Subject) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(ResidentOption), Subject});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-        return std::nullopt;
-    }
-    bool read = false;
-    const double bytes = child.readAllStandardOutput().trimmed().toDouble(&read);
-    if (!read) {
-        return std::nullopt;
-    }
-    return bytes;
+    const double longest = Find(Figures, Name, 1000000).Zelmo;
+    Rows.push_back(RatioRow(Measurement + ", 1000000 against 1000", "", longest,
+                            Find(Figures, Name, 1000).Zelmo, "us", GrowthTarget));
+    Rows.push_back(ShownRow(Measurement + ", 1000000 against 0", "", longest,
+                            Find(Figures, Name, 0).Zelmo, "us"));
 }
 
 int RunAll() {
+    QString problem;
+    XServer server;
+    const QString display = server.Start(problem);
+    if (display.isEmpty()) {
+        throw BenchFailure("no X server: " + problem.toStdString());
+    }
+
+    // Memory is not timed: the four fills run side by side, before any timing starts.
+    std::vector<std::pair<int, std::unique_ptr<Measurer>>> zelmoMemory;
+    std::vector<std::pair<int, std::unique_ptr<Measurer>>> bareMemory;
+    for (const int size : MemorySizes) {
+        const QString records = QString::number(size);
+        const QString offscreen = QStringLiteral("offscreen");
+        zelmoMemory.emplace_back(
+            size, std::make_unique<Measurer>(
+                      QStringList{MemoryOption, QStringLiteral("zelmo"), records}, offscreen));
+        bareMemory.emplace_back(
+            size, std::make_unique<Measurer>(
+                      QStringList{MemoryOption, QStringLiteral("bare"), records}, offscreen));
+    }
+    std::vector<Row> memoryRows;
+    for (std::size_t index = 0; index < zelmoMemory.size(); ++index) {
+        const auto zelmo = zelmoMemory[index].second->Output();
+        const auto bare = bareMemory[index].second->Output();
+        if (!zelmo || !bare) {
+            throw BenchFailure("memory per record: not measured (it needs /proc/self/status)");
+        }
+        memoryRows.push_back(RatioRow("memory per record", std::to_string(zelmoMemory[index].first),
+                                      zelmo->trimmed().toDouble(), bare->trimmed().toDouble(), "B",
+                                      MemoryTarget));
+    }
+
+    FigureTable figures;
+    Measurer offscreen({WindowsOption, QStringLiteral("offscreen "), QStringLiteral("--saves")},
+                       QStringLiteral("offscreen"));
+    for (const Figure& figure : MeasuredFigures(offscreen, "offscreen")) {
+        figures[{figure.Name, figure.Size}] = figure;
+    }
+    Measurer onServer({WindowsOption, QStringLiteral("X ")}, QStringLiteral("xcb"), display);
+    for (const Figure& figure : MeasuredFigures(onServer, "on the X server")) {
+        figures[{figure.Name, figure.Size}] = figure;
+    }
+
+    const auto startUp = MeasureStartUp(display, QStringLiteral(ZELMO_PROGRAM),
+                                        QStringLiteral(BARE_WINDOW_PROGRAM), StartUpRuns, problem);
+    if (!startUp) {
+        throw BenchFailure("start-up: not measured (" + problem.toStdString() + ")");
+    }
+
     std::vector<Row> rows;
-    const std::vector<SizeSubjects> subjects = MeasureKeysAndRemoves();
-    const SizeSubjects& empty = subjects.front();
-    const SizeSubjects& longest = subjects.back();
-    for (const SizeSubjects& atSize : subjects) {
-        rows.push_back(RatioRow("grade key", std::to_string(atSize.Size),
-                                Median(atSize.Zelmo.KeyCosts), Median(atSize.Bare.KeyCosts), "us",
-                                KeyTarget));
+    AddWindowRows(rows, figures, "offscreen key", "grade key, offscreen");
+    AddWindowRows(rows, figures, "X key", "grade key, X server");
+    AddWindowRows(rows, figures, "offscreen remove", "Remove Last, offscreen");
+    AddWindowRows(rows, figures, "X remove", "Remove Last, X server");
+    for (const int size : {100000, 1000000}) {
+        const Figure& save = Find(figures, "save", size);
+        rows.push_back(
+            RatioRow("save", std::to_string(size), save.Zelmo, save.Baseline, "ms", SaveTarget));
     }
-    rows.push_back(RatioRow("grade key, 100000 against 0", "", Median(longest.Zelmo.KeyCosts),
-                            Median(empty.Zelmo.KeyCosts), "us", GrowthTarget));
-    for (const SizeSubjects& atSize : subjects) {
-        rows.push_back({"Remove Last", std::to_string(atSize.Size),
-                        Median(atSize.Zelmo.RemoveCosts), Median(atSize.Bare.RemoveCosts), "us", "",
-                        std::nullopt});
+    for (const int size : {100000, 1000000}) {
+        const Figure& typed = Find(figures, "save after typing", size);
+        rows.push_back(ShownRow("save after typing into the list", std::to_string(size),
+                                typed.Zelmo, typed.Baseline, "ms"));
     }
-    rows.push_back(RatioRow("Remove Last, 100000 against 0", "", Median(longest.Zelmo.RemoveCosts),
-                            Median(empty.Zelmo.RemoveCosts), "us", GrowthTarget));
-    const auto [zelmoSave, bareSave] = MeasureSave(*longest.Zelmo.Window);
-    rows.push_back(RatioRow("save 100000 records", "", zelmoSave, bareSave, "ms", SaveTarget));
-
-    const auto zelmoBytes = ResidentBytesPerRecord(QStringLiteral("zelmo"));
-    const auto bareBytes = ResidentBytesPerRecord(QStringLiteral("bare"));
-    if (zelmoBytes && bareBytes) {
-        rows.push_back({"memory per record at 100000", "", *zelmoBytes, *bareBytes, "B",
-                        "<= " + Number(BytesPerRecordTarget, 0) + " B",
-                        *zelmoBytes <= BytesPerRecordTarget});
-    }
-
-    QString startUpProblem;
-    const auto startUp =
-        MeasureStartUp(QStringLiteral(ZELMO_PROGRAM), QStringLiteral(BARE_LINE_EDIT_PROGRAM),
-                       StartUpRuns, startUpProblem);
-    if (startUp) {
-        rows.push_back(RatioRow("start-up to window mapped", "", startUp->Zelmo, startUp->Baseline,
-                                "ms", StartUpTarget));
-    }
+    rows.insert(rows.end(), memoryRows.begin(), memoryRows.end());
+    rows.push_back(RatioRow("start-up to history list drawn", "", startUp->Zelmo, startUp->Baseline,
+                            "ms", StartUpTarget));
 
     PrintTable(rows);
     bool allPass = true;
     for (const Row& row : rows) {
         allPass = allPass && row.Pass.value_or(true);
     }
-    if (!zelmoBytes || !bareBytes) {
-        std::printf("memory per record: not measured (needs /proc/self/status)\n");
-        allPass = false;
-    }
-    if (!startUp) {
-        std::printf("start-up: not measured (%s)\n", qPrintable(startUpProblem));
-        allPass = false;
-    }
     return allPass ? 0 : 1;
+}
+
+// The measurements that need windows, each in a process of its own.
+int Measure(int argc, char** argv) {
+    QApplication application(argc, argv);
+    RecordErrorBoxes();
+    const std::string mode = argv[1];
+    if (mode == WindowsOption && argc >= 3) {
+        MeasureWindows(argv[2], argc == 4 && std::string(argv[3]) == "--saves");
+        return 0;
+    }
+    if (mode == MemoryOption && argc == 4) {
+        return PrintResidentBytesPerRecord(QString::fromLocal8Bit(argv[2]), std::stoi(argv[3])) ? 0
+                                                                                                : 1;
+    }
+    throw BenchFailure("unknown measurement " + mode);
 }
 
 } // namespace
@@ -505,14 +173,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid()) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
     }
-    QApplication application(argc, argv);
-    ModalAnswers().ErrorBox = [](const std::string&, const std::string& Text) {
-        errorBoxText = Text;
-    };
     try {
-        if (argc == 3 && std::string(argv[1]) == ResidentOption) {
-            return PrintResidentBytesPerRecord(QString::fromLocal8Bit(argv[2]));
+        if (argc > 1) {
+            return Measure(argc, argv);
         }
+        QCoreApplication application(argc, argv);
         return RunAll();
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench: %s\n", failure.what());

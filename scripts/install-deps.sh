@@ -29,6 +29,8 @@ test_packages+=(appstream-compose)  # appstreamcli compose reads the installed i
 # dpkg-buildflags, dpkg-shlibdeps and dpkg-deb; strip; the last commit's time.
 package_packages=(dpkg-dev binutils git)
 bench_packages=(xvfb libxcb1-dev openbox)
+# The start-up benchmark sees the history list drawn through the DAMAGE extension.
+bench_packages+=(libxcb-damage0-dev pkg-config)
 
 wanted=("${build_packages[@]}")
 case "${1:-}" in

@@ -27,7 +27,12 @@ public:
         QTextCursor cursor(text);
         text->setUndoRedoEnabled(false);
         changingByProgram = true;
+        // Inside one edit block the cursor does not measure its place in the line after every
+        // step, each a look-up in a document as long as the history; it does so when it next
+        // moves up or down.
+        cursor.beginEditBlock();
         change(cursor);
+        cursor.endEditBlock();
         changingByProgram = false;
         text->setUndoRedoEnabled(true);
         ShowCaretAt(cursor);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "BareWindow.h"
+#include "BenchWindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+// The bare Qt window, driven as Zelmo's is.
+class BareSubject : public BenchWindow {
+public:
+    QWidget* Window() override { return &window; }
+    QWidget* GradeField() override { return window.GradeField(); }
+    QWidget* RemoveButton() override { return window.RemoveButton(); }
+    int Records() const override { return window.Records(); }
+    void AddRecord(const QString& Record) override { window.AddRecord(Record); }
+    void DropLastRecord() override { window.DropLastRecord(); }
+    void RestartSequence() override { window.RestartSequence(); }
+
+private:
+    BareWindow window;
+};

@@ -1,0 +1,129 @@
+#include "BareWindow.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QWindow>
+
+namespace {
+
+const QSize OuterSize(575, 440);
+
+QLineEdit* CodeField(QWidget* Window, const QRect& Bounds, const QString& Text) {
+    auto* field = new QLineEdit(Text, Window);
+    field->setGeometry(Bounds);
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::Base, Qt::green);
+    field->setPalette(colours);
+    return field;
+}
+
+QLabel* Label(QWidget* Window, const QPoint& Place, const QString& Text) {
+    auto* label = new QLabel(Text, Window);
+    label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
+    label->move(Place);
+    // Zelmo's labels take the size of their text.
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* Button(QWidget* Window, const QRect& Bounds, const QString& Caption) {
+    auto* button = new QPushButton(Caption, Window);
+    button->setGeometry(Bounds);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+BareWindow::BareWindow() {
+    const QString designed = QStringLiteral("MS Sans Serif");
+    QFont font = QFontDatabase::hasFamily(designed) ? QFont(designed) : QFont();
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    setWindowTitle(QStringLiteral("BareWindow"));
+    move(197, 116);
+    ApplyOuterSize();
+
+    Label(this, {72, 24}, QStringLiteral("Zelmo- Case study from zelmo.example"));
+    Label(this, {48, 328}, QStringLiteral(" "));
+    Label(this, {40, 288}, QStringLiteral("1 okay for a, 2 for b, 3 for c, etc."));
+    CodeField(this, {80, 56, 120, 21}, QStringLiteral("tk"));
+    CodeField(this, {80, 106, 120, 21}, QStringLiteral("f01"));
+    CodeField(this, {80, 155, 120, 21}, QStringLiteral("01"));
+    CodeField(this, {80, 205, 120, 21}, QStringLiteral("a"));
+    sequence = CodeField(this, {80, 254, 120, 21}, QStringLiteral("001"));
+    grade = new QLineEdit(this);
+    grade->setGeometry(80, 304, 120, 21);
+    history = new QPlainTextEdit(this);
+    history->setGeometry(224, 56, 289, 313);
+    history->setLineWrapMode(QPlainTextEdit::NoWrap);
+    history->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    history->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    history->setFocusPolicy(Qt::ClickFocus);
+    save = Button(this, {368, 16, 75, 25}, QStringLiteral("&Save"));
+    save->setEnabled(false);
+    Button(this, {464, 16, 75, 25}, QStringLiteral("&Quit"));
+    remove = Button(this, {96, 352, 91, 25}, QStringLiteral("&Remove Last"));
+    grade->setFocus();
+
+    connect(grade, &QLineEdit::textChanged, this, &BareWindow::CommitGrade);
+    connect(remove, &QPushButton::clicked, this, &BareWindow::DropLastRecord);
+}
+
+int BareWindow::Records() const {
+    return history->document()->isEmpty() ? 0 : history->document()->blockCount();
+}
+
+void BareWindow::AddRecord(const QString& Record) {
+    history->appendPlainText(Record);
+}
+
+// The last line goes with the line break before it.
+void BareWindow::DropLastRecord() {
+    const QTextBlock last = history->document()->lastBlock();
+    QTextCursor cursor(history->document());
+    cursor.setPosition(last.previous().isValid() ? last.position() - 1 : last.position());
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void BareWindow::RestartSequence() {
+    number = 1;
+    sequence->setText(QStringLiteral("001"));
+}
+
+void BareWindow::CommitGrade(const QString& Grade) {
+    if (Grade.isEmpty()) {
+        return;
+    }
+    AddRecord(QStringLiteral("tkf0101a") + sequence->text() + Grade);
+    save->setEnabled(true);
+    grade->clear();
+    ++number;
+    sequence->setText(QString::asprintf("%03d", number));
+}
+
+// The frame's size is known only once the window manager has framed the window.
+bool BareWindow::event(QEvent* Event) {
+    if ((Event->type() == QEvent::Move || Event->type() == QEvent::Show) && windowHandle() &&
+        windowHandle()->frameMargins() != appliedFrame) {
+        ApplyOuterSize();
+    }
+    return QWidget::event(Event);
+}
+
+void BareWindow::ApplyOuterSize() {
+    appliedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(OuterSize.width() - appliedFrame.left() - appliedFrame.right(),
+           OuterSize.height() - appliedFrame.top() - appliedFrame.bottom());
+}

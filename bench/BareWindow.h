@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Zelmo's window rebuilt from plain Qt widgets: the same labels, fields, list and buttons in the
+// same places, in the same font and colours. A grade typed into the grade field adds a line to
+// the history, empties the field and shows the next sequence number; Remove Last removes the
+// last line. As with Zelmo's window, its size is the outer size, the window manager's frame
+// included.
+class BareWindow : public QWidget {
+public:
+    BareWindow();
+
+    QLineEdit* GradeField() const { return grade; }
+    QPushButton* RemoveButton() const { return remove; }
+    int Records() const;
+    void AddRecord(const QString& Record);
+    void DropLastRecord();
+    void RestartSequence();
+
+protected:
+    bool event(QEvent* Event) override;
+
+private:
+    void CommitGrade(const QString& Grade);
+    void ApplyOuterSize();
+
+    QLineEdit* sequence;
+    QLineEdit* grade;
+    QPlainTextEdit* history;
+    QPushButton* save;
+    QPushButton* remove;
+    int number = 1;
+    QMargins appliedFrame;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+class ZelmoSubject;
+
+// Times saving the window's history over an earlier save, beside the least any safe save
+// does, and saving it after the user typed into the list; prints the medians as the figures
+// "save" and "save after typing", in milliseconds.
+void MeasureSaves(ZelmoSubject& Zelmo);
