@@ -523,13 +523,13 @@ void TstTextFile::refusesToCreate() {
     QFETCH(Arrange, arrange);
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
-    const Arrangement Case = arrange(temp.path());
-    if (!Case.Unavailable.isEmpty())
-        QSKIP(qPrintable("Cannot set this case up: " + Case.Unavailable));
+    const Arrangement arranged = arrange(temp.path());
+    if (!arranged.Unavailable.isEmpty())
+        QSKIP(qPrintable("Cannot set this case up: " + arranged.Unavailable));
     const QStringList before = Snapshot(temp.path());
 
-    QCOMPARE(SaveOutcome(Case.Target.toUtf8(), TwoRecords.repeated(2)),
-             CreateErrorFor(Case.Target));
+    QCOMPARE(SaveOutcome(arranged.Target.toUtf8(), TwoRecords.repeated(2)),
+             CreateErrorFor(arranged.Target));
 
     QCOMPARE(Snapshot(temp.path()), before);
 }
@@ -628,19 +628,19 @@ void TstTextFile::savesAsUnprivilegedUser() {
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     QVERIFY(QFile::setPermissions(temp.path(), PermissionsOf(0755)));
-    const Arrangement Case = arrange(temp.path());
-    QVERIFY2(Case.Unavailable.isEmpty(), qPrintable(Case.Unavailable));
+    const Arrangement arranged = arrange(temp.path());
+    QVERIFY2(arranged.Unavailable.isEmpty(), qPrintable(arranged.Unavailable));
     const QStringList before = Snapshot(temp.path());
 
-    const ChildRun child = SaveAsNobody(setpriv, Case.Target, TwoRecords);
+    const ChildRun child = SaveAsNobody(setpriv, arranged.Target, TwoRecords);
 
     QVERIFY2(child.Failure.isEmpty(), qPrintable(child.Failure));
     if (saved) {
         QCOMPARE(child.Output, QByteArray("saved"));
-        QCOMPARE(ReadFile(Case.Target), TwoRecords);
-        QCOMPARE(EntriesOf(QFileInfo(Case.Target).path()), QStringList{"history.txt"});
+        QCOMPARE(ReadFile(arranged.Target), TwoRecords);
+        QCOMPARE(EntriesOf(QFileInfo(arranged.Target).path()), QStringList{"history.txt"});
     } else {
-        QCOMPARE(child.Output, CreateErrorFor(Case.Target));
+        QCOMPARE(child.Output, CreateErrorFor(arranged.Target));
         QCOMPARE(Snapshot(temp.path()), before);
     }
 #else
