@@ -39,6 +39,8 @@ private slots:
     void c1ControlsWithoutAByteDoNotFit();
     void convertsText_data();
     void convertsText();
+    void convertsLines_data();
+    void convertsLines();
 };
 
 void TstAnsi::everyByteRoundTrips_data() {
@@ -208,6 +210,28 @@ void TstAnsi::convertsText() {
     QCOMPARE(AnsiOnly(text), fitted);
     QCOMPARE(AnsiOnly(text).size(), ansi.size());
     QCOMPARE(FromAnsi(ansi.toStdString()), fitted);
+}
+
+void TstAnsi::convertsLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("ansi");
+
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("two lines") << FromUnits(u"one\u2029two\u2029") << QByteArray("one\r\ntwo\r\n");
+    QTest::newRow("last line without a break")
+        << FromUnits(u"one\u2029two") << QByteArray("one\r\ntwo");
+    QTest::newRow("blank lines") << FromUnits(u"\u2029\u2029") << QByteArray("\r\n\r\n");
+    QTest::newRow("euro before a break") << FromUnits(u"\u20AC\u2029") << QByteArray("\x80\r\n");
+    QTest::newRow("a CR of its own") << FromUnits(u"\r\u2029") << QByteArray("\r\r\n");
+}
+
+// The text of a multi-line box and its ANSI lines, both ways.
+void TstAnsi::convertsLines() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, ansi);
+
+    QCOMPARE(QByteArray::fromStdString(ToAnsiLines(text)), ansi);
+    QCOMPARE(FromAnsiLines(ansi.toStdString()), text);
 }
 
 QTEST_APPLESS_MAIN(TstAnsi)

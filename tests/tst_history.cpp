@@ -4,11 +4,13 @@
 #include "toolkit/Widgets.h"
 #include "ui/Zelmou1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -50,12 +53,16 @@ private slots:
     void viewShowsWhatTheTextHolds_data();
     void viewShowsWhatTheTextHolds();
 
+    void longHistoryComesWholeWhenReached_data();
+    void longHistoryComesWholeWhenReached();
+    void longHistoryKeepsWhatWasTypedIntoIt();
     void removeLastOnEmptyListDoesNothing();
     void removeLastAfterThreeCommits();
     void removeLastAfterSaveKeepsSaveDisabled();
     void commitAfterTypedLastLine();
     void removeLastTakesTypedBlankLineFirst();
     void typingNeverEnablesSave();
+    void textStaysTrueThroughMixedChanges_data();
     void textStaysTrueThroughMixedChanges();
 
 private:
@@ -70,6 +77,10 @@ private:
     TZelmof1& Window();
     void RemoveLast();
     void Grade(char Key);
+    // One notch of the mouse wheel, away from the user, over the box.
+    static void WheelUp(QPlainTextEdit* Box);
+    // Adds records to the history list as the grade key does, numbered on from its count.
+    static void AddRecords(TMemo& Memo, int Count);
 
     std::unique_ptr<TForm> bareForm;
     MainWindowFixture form;
@@ -113,6 +124,20 @@ void TstHistory::RemoveLast() {
 void TstHistory::Grade(char Key) {
     form->Edit6->SetFocus();
     QTest::keyClick(WidgetOf(*form->Edit6), Key);
+}
+
+void TstHistory::WheelUp(QPlainTextEdit* Box) {
+    const QPointF middle = Box->viewport()->rect().center();
+    QWheelEvent wheel(middle, Box->viewport()->mapToGlobal(middle), {},
+                      {0, QWheelEvent::DefaultDeltasPerStep}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Box->viewport(), &wheel);
+}
+
+void TstHistory::AddRecords(TMemo& Memo, int Count) {
+    for (int added = 0; added < Count; ++added) {
+        Memo.Lines->Add("tkf0101a" + std::to_string(1000 + Memo.Lines->Count()) + "a");
+    }
 }
 
 void TstHistory::countsLines_data() {
@@ -373,7 +398,8 @@ void TstHistory::viewShowsWhatTheTextHolds_data() {
     // a: a record added, r: Remove Last, g: a grade key, u: the view scrolled up three lines,
     // e: the view scrolled back to the end, t: a line typed at the end, b: Backspace at the end,
     // c: the last two lines deleted at once, s: all the text selected while the grade field has
-    // the focus.
+    // the focus, L: 2,500 records added, R: Remove Last 100 times, k: a click into the middle of
+    // the box and the focus back to the grade field, w: the wheel turned up over the box.
     const QString fullView(40, 'a');
     QTest::newRow("records up to and past a full view") << fullView;
     QTest::newRow("Remove Last back to an empty list") << fullView + QString(41, 'r');
@@ -383,6 +409,10 @@ void TstHistory::viewShowsWhatTheTextHolds_data() {
     QTest::newRow("a selection, then records") << fullView + "saasrr";
     QTest::newRow("lines deleted at the end") << fullView + "ccaceuc";
     QTest::newRow("a short list") << "aaraagrrgrac";
+    QTest::newRow("a long history through Remove Last") << "Lgrgrua" + QString(12, 'R') + "garrR";
+    QTest::newRow("a long history clicked into") << "Lkaagrkuarwsa";
+    QTest::newRow("a long history wheeled up") << "Lwwuagwe";
+    QTest::newRow("a long history typed into") << "Ltbtagrar";
 }
 
 // After every change the box must show what Qt shows when it paints a box of the same text
@@ -406,8 +436,9 @@ void TstHistory::viewShowsWhatTheTextHolds() {
             .convertToFormat(QImage::Format_RGB32);
     };
     // A window of its own: a widget added to the main window would repaint the box whole. It
-    // shows the colours of an active window, as the box does.
-    const auto paintedWhole = [box, lines] {
+    // shows the colours of an active window, as the box does, and the whole history, scrolled
+    // to the same line.
+    const auto paintedWhole = [box, lines, &window] {
         QPlainTextEdit whole;
         QPalette colours = box->palette();
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
@@ -421,8 +452,9 @@ void TstHistory::viewShowsWhatTheTextHolds() {
         whole.setLineWrapMode(QPlainTextEdit::NoWrap);
         whole.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         whole.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        whole.setPlainText(box->toPlainText());
-        whole.verticalScrollBar()->setValue(lines->value());
+        whole.setPlainText(QString::fromStdString(window.Memo1->Lines->Text()));
+        const int linesAbove = whole.document()->blockCount() - box->document()->blockCount();
+        whole.verticalScrollBar()->setValue(lines->value() + linesAbove);
         return whole.grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
 
@@ -459,12 +491,128 @@ void TstHistory::viewShowsWhatTheTextHolds() {
         case 's':
             box->selectAll();
             break;
+        case 'L':
+            for (int added = 0; added < 2500; ++added) {
+                window.Memo1->Lines->Add("tkf0101a" + std::to_string(100 + ++record) + "a");
+            }
+            break;
+        case 'R':
+            for (int removed = 0; removed < 100; ++removed) {
+                RemoveLast();
+            }
+            break;
+        case 'k':
+            QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                              box->viewport()->rect().center());
+            window.Edit6->SetFocus();
+            break;
+        case 'w':
+            WheelUp(box);
+            break;
         }
         QCoreApplication::processEvents();
         const QImage painted = paintedWhole();
         QVERIFY2(shown() == painted,
                  qPrintable(QStringLiteral("after step %1 of %2").arg(step + 1).arg(steps)));
     }
+}
+
+void TstHistory::longHistoryComesWholeWhenReached_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("firstShown");
+
+    // The record at the top of the view afterwards, -1 where the view stays where it was.
+    QTest::newRow("a click") << "click" << -1;
+    QTest::newRow("the focus") << "focus" << -1;
+    QTest::newRow("the wheel") << "wheel" << -4;
+    QTest::newRow("Ctrl+Home") << "key" << 0;
+    QTest::newRow("a screen reader") << "screen reader" << -1;
+    QTest::newRow("a drag over it") << "drag" << -1;
+    QTest::newRow("the first record deleted") << "delete" << 0;
+}
+
+// Lines of a long history that the box does not hold must be there before the user can reach
+// them, and the view must not jump as they come.
+void TstHistory::longHistoryComesWholeWhenReached() {
+    QFETCH(QString, way);
+    QFETCH(int, firstShown);
+    TZelmof1& window = Window();
+    QPlainTextEdit* box = Box(*window.Memo1);
+    AddRecords(*window.Memo1, 5000);
+    const std::string history = window.Memo1->Lines->Text();
+    QCoreApplication::processEvents();
+    const QString shownBefore = box->cursorForPosition({4, 4}).block().text();
+
+    if (way == "click") {
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->viewport()->rect().center());
+    } else if (way == "focus") {
+        window.Memo1->SetFocus();
+    } else if (way == "wheel") {
+        WheelUp(box);
+    } else if (way == "key") {
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    } else if (way == "screen reader") {
+        QAccessible::setActive(true);
+    } else if (way == "drag") {
+        QMimeData dragged;
+        dragged.setText("dragged");
+        QDragEnterEvent enter(box->viewport()->rect().center(), Qt::CopyAction, &dragged,
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &enter);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(box->viewport(), &leave);
+    } else {
+        window.Memo1->Lines->Delete(0);
+    }
+    QCoreApplication::processEvents();
+    const QString shownAfter = box->cursorForPosition({4, 4}).block().text();
+    QAccessible::setActive(false);
+
+    const int count = window.Memo1->Lines->Count();
+    QCOMPARE(box->document()->blockCount(), count + 1);
+    QCOMPARE(box->document()->lastBlock().previous().text(), "tkf0101a5999a");
+    if (way == "delete") {
+        QCOMPARE(count, 4999);
+        QCOMPARE(box->document()->firstBlock().text(), "tkf0101a1001a");
+        QCOMPARE(window.Memo1->Lines->Text(), history.substr(history.find("\r\n") + 2));
+    } else {
+        QCOMPARE(count, 5000);
+        QCOMPARE(box->document()->firstBlock().text(), "tkf0101a1000a");
+        QCOMPARE(window.Memo1->Lines->Text(), history);
+    }
+    if (firstShown == -1) {
+        QCOMPARE(shownAfter, shownBefore);
+    } else if (firstShown < 0) {
+        const int before = shownBefore.mid(8, 4).toInt();
+        QCOMPARE(shownAfter, QString("tkf0101a%1a").arg(before + firstShown + 1));
+    } else {
+        QCOMPARE(shownAfter, box->document()->firstBlock().text());
+    }
+}
+
+// Typed into a long history and left, the box lets go of its first lines again; what the user
+// typed among them stays in the history.
+void TstHistory::longHistoryKeepsWhatWasTypedIntoIt() {
+    TZelmof1& window = Window();
+    QPlainTextEdit* box = Box(*window.Memo1);
+    AddRecords(*window.Memo1, 4000);
+    window.Memo1->SetFocus();
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(box, "X");
+
+    Grade('a');
+    QVERIFY(box->document()->blockCount() <= 2001);
+    const std::string text = window.Memo1->Lines->Text();
+    QCOMPARE(text.substr(0, 29), "Xtkf0101a1000a\r\ntkf0101a1001a");
+    QCOMPARE(text.substr(text.size() - 29), "tkf0101a4999a\r\ntkf0101a001a\r\n");
+    QCOMPARE(window.Memo1->Lines->Count(), 4001);
+
+    RemoveLast();
+    QCOMPARE(window.Memo1->Lines->Count(), 4000);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QCOMPARE(box->document()->blockCount(), 4001);
+    QCOMPARE(box->document()->firstBlock().text(), "Xtkf0101a1000a");
+    QCOMPARE(box->document()->lastBlock().previous().text(), "tkf0101a4999a");
 }
 
 void TstHistory::removeLastOnEmptyListDoesNothing() {
@@ -566,14 +714,21 @@ void TstHistory::typingNeverEnablesSave() {
     QVERIFY(!window.buSave->Enabled());
 }
 
-QTEST_MAIN(TstHistory)
-#include "tst_history.moc"
+void TstHistory::textStaysTrueThroughMixedChanges_data() {
+    QTest::addColumn<int>("records");
+
+    QTest::newRow("a short history") << 0;
+    QTest::newRow("a long history") << 2500;
+}
 
 // The text handed to a save is kept up to date by the program's own changes; mixed with the
-// user's typing in any order it must still be, line for line, what the box shows.
+// user's typing in any order it must still be, line for line, what the box shows. A long
+// history may be held by the box in part: the rest comes into it when the user reaches in.
 void TstHistory::textStaysTrueThroughMixedChanges() {
+    QFETCH(int, records);
     TZelmof1& window = Window();
     QPlainTextEdit* box = Box(*window.Memo1);
+    AddRecords(*window.Memo1, records);
     const auto shown = [box] {
         std::string text;
         for (QTextBlock line = box->document()->begin(); line.isValid(); line = line.next()) {
@@ -584,11 +739,19 @@ void TstHistory::textStaysTrueThroughMixedChanges() {
         }
         return text;
     };
+    const auto linesOf = [](const std::string& Text) {
+        int lines = 0;
+        for (std::size_t lineBreak = Text.find("\r\n"); lineBreak != std::string::npos;
+             lineBreak = Text.find("\r\n", lineBreak + 2)) {
+            ++lines;
+        }
+        return lines + (Text.empty() || Text.ends_with("\r\n") ? 0 : 1);
+    };
     const char* const lines[] = {"tkf0101a001a", "", "x\ry", "a\nb", "c\r\nd", "\r", " "};
     std::mt19937 random(1);
     for (int step = 0; step < 3000; ++step) {
         const int count = window.Memo1->Lines->Count();
-        const auto operation = random() % 10;
+        const auto operation = random() % 11;
         if (operation < 4) {
             window.Memo1->Lines->Add(lines[random() % std::size(lines)]);
         } else if (operation < 7 && count > 0) {
@@ -601,9 +764,20 @@ void TstHistory::textStaysTrueThroughMixedChanges() {
             cursor.setPosition(static_cast<int>(random() % box->document()->characterCount()));
             box->setTextCursor(cursor);
             QTest::keyClicks(box, random() % 2 ? QStringLiteral("Q") : QStringLiteral("\r"));
-        } else {
+        } else if (operation < 10) {
             QTest::keyClick(box, Qt::Key_Backspace);
+        } else {
+            window.Edit6->SetFocus();
         }
-        QCOMPARE(window.Memo1->Lines->Text(), shown());
+        const std::string text = window.Memo1->Lines->Text();
+        QVERIFY2(text.ends_with(shown()), qPrintable(QStringLiteral("step %1").arg(step)));
+        QCOMPARE(window.Memo1->Lines->Count(), linesOf(text));
+        if (step % 100 == 99) {
+            box->setFocus();
+            QCOMPARE(text, shown());
+        }
     }
 }
+
+QTEST_MAIN(TstHistory)
+#include "tst_history.moc"

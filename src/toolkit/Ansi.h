@@ -11,6 +11,8 @@ std::string ToAnsi(const QString& Text);
 // The same for a document's text, whose paragraph separators become CR LF.
 std::string ToAnsiLines(const QString& Text);
 QString FromAnsi(const std::string& Text);
+// The same for lines separated by CR LF, which become paragraph separators.
+QString FromAnsiLines(const std::string& Text);
 // Whether every character of the text has a place in Windows-1252.
 bool FitsAnsi(const QString& Text);
 // The text with every character that Windows-1252 cannot hold turned into "?".

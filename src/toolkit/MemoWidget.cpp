@@ -11,17 +11,6 @@
 #include <QPainter>
 #include <QTextBlock>
 
-namespace {
-
-// Where the last line starts: after the line break that ends the line before it.
-std::size_t StartOfLastLine(const std::string& Text, bool EndedWithLineBreak) {
-    const std::size_t end = Text.size() - (EndedWithLineBreak && !Text.empty() ? 2 : 0);
-    const std::size_t previousBreak = end == 0 ? std::string::npos : Text.rfind("\r\n", end - 1);
-    return previousBreak == std::string::npos ? 0 : previousBreak + 2;
-}
-
-} // namespace
-
 MemoWidget::MemoWidget() {
     auto* text = new QTextDocument(this);
     text->setDocumentLayout(new MemoLayout(text, [this](const QTextBlock& Line, bool LinesRemoved) {
@@ -46,26 +35,11 @@ MemoWidget::MemoWidget() {
             ansiCurrent = false;
         }
     });
+    QAccessible::installActivationObserver(this);
 }
 
-const std::string& MemoWidget::Ansi() {
-    if (!ansiCurrent) {
-        ansi = ToAnsiLines(document()->toRawText());
-        ansiCurrent = true;
-    }
-    return ansi;
-}
-
-void MemoWidget::AppendAnsi(const std::string& Bytes) {
-    if (ansiCurrent) {
-        ansi += Bytes;
-    }
-}
-
-void MemoWidget::EraseLastAnsiLine(bool EndedWithLineBreak) {
-    if (ansiCurrent) {
-        ansi.erase(StartOfLastLine(ansi, EndedWithLineBreak));
-    }
+MemoWidget::~MemoWidget() {
+    QAccessible::removeActivationObserver(this);
 }
 
 void MemoWidget::ShowCaretAt(const QTextCursor& Caret) {
@@ -130,6 +104,7 @@ void MemoWidget::RepaintFrom(const QTextBlock& Line, bool LinesRemoved) {
 }
 
 void MemoWidget::keyPressEvent(QKeyEvent* Event) {
+    ReachIn();
     // Shift+Enter would break the line inside the line, a break that no line count or file can
     // hold; with Shift or Ctrl, Enter breaks it as Enter alone does.
     const auto lineModifiers = Qt::ShiftModifier | Qt::ControlModifier;

@@ -33,27 +33,36 @@ std::string WithCrLf(const std::string& Line) {
 
 int TMemoLines::Count() const {
     const QTextDocument& text = *memo.document();
-    return text.blockCount() - (EndsWithLineBreak(text) ? 1 : 0);
+    return memo.LinesAbove() + text.blockCount() - (EndsWithLineBreak(text) ? 1 : 0);
 }
 
+// The ANSI text changes first: a change by the program may move lines out of the box, and
+// these are then taken from it.
 void TMemoLines::Add(const std::string& Line) {
     const QString line = FromAnsi(Line);
     const QChar lineBreak = QChar::ParagraphSeparator;
     const bool endsWithLineBreak = EndsWithLineBreak(*memo.document());
+    memo.AppendAnsi(endsWithLineBreak ? WithCrLf(Line) + "\r\n" : "\r\n" + WithCrLf(Line));
     memo.ChangeByProgram([&](QTextCursor& cursor) {
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(endsWithLineBreak ? line + lineBreak : lineBreak + line);
     });
-    memo.AppendAnsi(endsWithLineBreak ? WithCrLf(Line) + "\r\n" : "\r\n" + WithCrLf(Line));
 }
 
 void TMemoLines::Delete(int Index) {
-    const QTextBlock line = memo.document()->findBlockByNumber(Index);
+    if (Index >= 0 && Index < memo.LinesAbove()) {
+        memo.ReachIn();
+    }
+    const QTextBlock line = memo.document()->findBlockByNumber(Index - memo.LinesAbove());
     if (!line.isValid()) {
         return;
     }
     const int count = Count();
-    const bool endsWithLineBreak = EndsWithLineBreak(*memo.document());
+    if (Index == count - 1) {
+        memo.EraseLastAnsiLine(EndsWithLineBreak(*memo.document()));
+    } else if (Index < count - 1) {
+        memo.ForgetAnsi();
+    }
     memo.ChangeByProgram([&](QTextCursor& cursor) {
         cursor.setPosition(line.position());
         // The line goes with the line break that ends it; a last line has none.
@@ -62,11 +71,6 @@ void TMemoLines::Delete(int Index) {
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     });
-    if (Index == count - 1) {
-        memo.EraseLastAnsiLine(endsWithLineBreak);
-    } else if (Index < count - 1) {
-        memo.ForgetAnsi();
-    }
 }
 
 std::string TMemoLines::Text() const {
