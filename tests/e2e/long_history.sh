@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 keys=()
 records=()
-for round in 1 2 3; do
+for _ in 1 2 3; do
     for number in $(seq 1 998); do
         keys+=(c)
         records+=("$(printf 'tkf0101a%03dc' "$number")")
