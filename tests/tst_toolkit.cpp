@@ -4,6 +4,7 @@
 #include "toolkit/Dispatch.h"
 #include "toolkit/Edits.h"
 #include "toolkit/Exceptions.h"
+#include "toolkit/FirstFrame.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
 
@@ -116,6 +117,7 @@ private slots:
     void charactersReachingOnKeyPress();
     void onClickRunsOnAReleaseInside_data();
     void onClickRunsOnAReleaseInside();
+    void afterFirstFrameRunsOnceTheWindowIsDrawn();
 
 private:
     QStringList errorTitles;
@@ -654,6 +656,39 @@ void TstToolkit::onClickRunsOnAReleaseInside() {
                         releasedInside ? QPoint(6, 5) : QPoint(box->width() + 20, 5));
 
     QCOMPARE(clicked, clicks);
+}
+
+namespace {
+
+// A window that counts its paints.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+} // namespace
+
+void TstToolkit::afterFirstFrameRunsOnceTheWindowIsDrawn() {
+    PaintCounter window;
+    window.resize(200, 100);
+    std::vector<int> paintsSeen;
+    AfterFirstFrame(window, [&] { paintsSeen.push_back(window.paints); });
+    QCoreApplication::processEvents();
+    QVERIFY(paintsSeen.empty());
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(paintsSeen.size(), std::size_t(1));
+    QVERIFY(paintsSeen.front() >= 1);
+
+    window.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    QCOMPARE(paintsSeen.size(), std::size_t(1));
 }
 
 int main(int argc, char** argv) {

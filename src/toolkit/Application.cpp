@@ -1,15 +1,16 @@
 #include "toolkit/Application.h"
 
+#include "toolkit/FirstFrame.h"
 #include "toolkit/FormClosing.h"
 #include "toolkit/Forms.h"
 #include "toolkit/SessionManagerLoss.h"
+#include "toolkit/Widgets.h"
 #include "toolkit/WindowSystem.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QTimer>
 
 namespace {
 std::string title;
@@ -45,9 +46,9 @@ TApplication::~TApplication() = default;
 int TApplication::Run(TForm& MainForm) {
     WatchCloseRequests(*application, MainForm);
     MainForm.Show();
-    // The icon comes once the window is up: reading the icon theme costs a fifth of the
-    // start-up, and loading even the built-in image first wakes every image plugin installed.
-    QTimer::singleShot(0, application.get(), [] {
+    // The icon comes once the window has shown its contents: reading the icon theme and
+    // decoding every size of the image cost a tenth of the start-up.
+    AfterFirstFrame(*WindowOf(MainForm), [] {
         QApplication::setWindowIcon(QIcon::fromTheme(applicationId, BuiltInIcon()));
     });
     return QApplication::exec();
