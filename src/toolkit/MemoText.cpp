@@ -84,7 +84,8 @@ void MemoWidget::KeepTail(int CaretLine) {
     }
 }
 
-// The view keeps its lines: it counts them from the box's first line.
+// The view counts its place from the box's first line: it moves down by the lines that come,
+// so that it shows what it showed.
 void MemoWidget::ShowLinesAbove(int Count) {
     const std::size_t start = StartOfLinesBefore(ansi, bytesAbove, Count);
     const QString lines = FromAnsiLines(ansi.substr(start, bytesAbove - start));

@@ -52,7 +52,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* Event) override;
 
 private:
-    // A change that keeps the text the ANSI text follows and leaves no undo step behind.
+    // A change for which the caller keeps the ANSI text itself, leaving no undo step behind.
     template <class Change> void ChangeQuietly(QTextCursor& Cursor, Change&& change) {
         QTextDocument* text = document();
         text->setUndoRedoEnabled(false);
