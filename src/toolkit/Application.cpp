@@ -1,5 +1,6 @@
 #include "toolkit/Application.h"
 
+#include "toolkit/ApplicationIcon.h"
 #include "toolkit/FirstFrame.h"
 #include "toolkit/FormClosing.h"
 #include "toolkit/Forms.h"
@@ -8,7 +9,6 @@
 #include "toolkit/WindowSystem.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -16,20 +16,11 @@ namespace {
 std::string title;
 // The name of the desktop entry and of the installed icon.
 const QString applicationId = QStringLiteral("org.example.Zelmo");
-
-// Every size the program carries, so that a scaled screen gets a picture drawn for its size.
-QIcon BuiltInIcon() {
-    QIcon icon;
-    const QDir icons(QStringLiteral(":/icons"));
-    for (const QString& name : icons.entryList(QDir::Files)) {
-        icon.addFile(icons.filePath(name));
-    }
-    return icon;
-}
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : application(OpenApplication(argc, argv)) {
+    : application(OpenApplication(argc, argv))
+    , icon(std::make_unique<ApplicationIcon>()) {
     OutliveSessionManager();
     const QStringList arguments = QApplication::arguments();
     title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
@@ -46,11 +37,9 @@ TApplication::~TApplication() = default;
 int TApplication::Run(TForm& MainForm) {
     WatchCloseRequests(*application, MainForm);
     MainForm.Show();
-    // The icon comes once the window has shown its contents: reading the icon theme and
-    // decoding every size of the image cost a tenth of the start-up.
-    AfterFirstFrame(*WindowOf(MainForm), [] {
-        QApplication::setWindowIcon(QIcon::fromTheme(applicationId, BuiltInIcon()));
-    });
+    // The window draws its contents before it takes its icon: an icon set before the window
+    // was shown held its first frame back by about two milliseconds, a tenth of the start-up.
+    AfterFirstFrame(*WindowOf(MainForm), [this] { QApplication::setWindowIcon(icon->Take()); });
     return QApplication::exec();
 }
 

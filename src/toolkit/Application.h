@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+class ApplicationIcon;
 class QApplication;
 class TForm;
 
@@ -19,6 +20,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> application;
+    std::unique_ptr<ApplicationIcon> icon;
 };
 
 // The application title for an executable's path: the file name cut at the first "." after its
