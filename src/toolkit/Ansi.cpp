@@ -125,7 +125,7 @@ QString FromAnsi(const std::string& Text) {
     return unicode;
 }
 
-QString FromAnsiLines(const std::string& Text) {
+QString FromAnsiLines(std::string_view Text) {
     QString unicode;
     unicode.reserve(static_cast<qsizetype>(Text.size()));
     for (std::size_t index = 0; index < Text.size(); ++index) {

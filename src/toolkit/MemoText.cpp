@@ -71,14 +71,16 @@ void MemoWidget::ReachIn() {
 
 // While the user is in the box or a screen reader reads it, any line may be reached next. The
 // lines the view may show above the caret stay in the box.
-void MemoWidget::KeepTail(int CaretLine) {
+void MemoWidget::KeepTail(const QTextCursor& Caret) {
     if (window()->focusWidget() == this || QAccessible::isActive()) {
         return;
     }
     const int lines = document()->blockCount();
-    const int linesToHide = std::min(lines, CaretLine) - TailLines;
-    if (lines > 2 * TailLines && linesToHide > 0) {
-        HideFirstLines(linesToHide);
+    if (lines > 2 * TailLines) {
+        const int linesToHide = std::min(lines, Caret.blockNumber()) - TailLines;
+        if (linesToHide > 0) {
+            HideFirstLines(linesToHide);
+        }
     } else if (linesAbove > 0 && lines < TailLines / 2) {
         ShowLinesAbove(std::min(linesAbove, TailLines - lines));
     }
@@ -88,7 +90,7 @@ void MemoWidget::KeepTail(int CaretLine) {
 // so that it shows what it showed.
 void MemoWidget::ShowLinesAbove(int Count) {
     const std::size_t start = StartOfLinesBefore(ansi, bytesAbove, Count);
-    const QString lines = FromAnsiLines(ansi.substr(start, bytesAbove - start));
+    const QString lines = FromAnsiLines(std::string_view(ansi).substr(start, bytesAbove - start));
     const int firstShown = verticalScrollBar()->value();
     QTextCursor cursor(document());
     ChangeQuietly(cursor, [&lines](QTextCursor& Start) { Start.insertText(lines); });

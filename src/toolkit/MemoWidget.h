@@ -38,7 +38,7 @@ public:
     template <class Change> void ChangeByProgram(Change&& change) {
         QTextCursor cursor(document());
         ChangeQuietly(cursor, change);
-        KeepTail(cursor.blockNumber());
+        KeepTail(cursor);
         ShowCaretAt(cursor);
     }
 
@@ -68,7 +68,7 @@ private:
     }
 
     void accessibilityActiveChanged(bool Active) override;
-    void KeepTail(int CaretLine);
+    void KeepTail(const QTextCursor& Caret);
     void ShowLinesAbove(int Count);
     void HideFirstLines(int Count);
     void ShowCaretAt(const QTextCursor& Caret);
