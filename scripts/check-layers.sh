@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks the layers of src/: no file includes one from a layer above its own or from another
-# concern of its layer, the handlers include only the toolkit's face, and no header of the face
-# includes Qt. Prints each finding as file: include, and fails when there is one.
+# Checks the layers of src/ (docs/code-layout.md): no file includes one from a layer above its
+# own or from another concern of its layer, the handlers include only the toolkit's face, and
+# neither they nor a header of the face include Qt. Prints each finding as file: include, and
+# fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,6 +45,9 @@ while IFS= read -r file; do
             continue
         elif [ "$included_rank" -ge "$rank" ]; then
             report "$file: $line: from a layer above, or from another concern beside it"
+        elif [[ ("$included_concern" = posix || "$included_concern" = windows) &&
+            "$concern" != files ]]; then
+            report "$file: $line: only the file writer chooses a platform's save"
         elif [ "$concern" = handlers ] && [ "$included_concern" != face ] &&
             [ "$included_concern" != base ]; then
             report "$file: $line: the handlers include only the toolkit's face"
@@ -52,7 +56,8 @@ while IFS= read -r file; do
             report "$file: $line: a header of the face includes what is behind it"
         fi
     done < <(grep -E '^#include *"' "$file" || true)
-    if [[ "$concern" = handlers || ("$file" == *.h && ("$concern" = face || "$concern" = base)) ]]; then
+    if [[ "$concern" = handlers || "$concern" = start-up ||
+        ("$file" == *.h && ("$concern" = face || "$concern" = base)) ]]; then
         while IFS= read -r line; do
             report "$file: $line: Qt where the handlers read"
         done < <(grep -E '^#include *<Q' "$file" || true)
