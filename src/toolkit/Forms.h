@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
 class FormWindow;
 
 // Something the form creates, owns and frees.
