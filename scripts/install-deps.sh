@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh test     that, plus what the tests need
 #   scripts/install-deps.sh package  that, plus what building the Debian package needs
 #   scripts/install-deps.sh bench    that, plus what the benchmarks need (`make bench`)
+#   scripts/install-deps.sh check    what scripts/check-format.sh needs: no build at all
 set -euo pipefail
 
 build_packages=(cmake make g++ qt6-base-dev libgl-dev)
@@ -28,6 +29,8 @@ test_packages+=(lintian)
 test_packages+=(appstream-compose)  # appstreamcli compose reads the installed icons as a software centre does
 # dpkg-buildflags, dpkg-shlibdeps and dpkg-deb; strip; the last commit's time.
 package_packages=(dpkg-dev binutils git)
+# clang-format 14, as the tree is formatted, and the shell scripts' checker.
+check_packages=(clang-format shellcheck git)
 bench_packages=(xvfb libxcb1-dev openbox)
 # The start-up benchmark sees the history list drawn through the DAMAGE extension.
 bench_packages+=(libxcb-damage0-dev pkg-config)
@@ -37,6 +40,7 @@ case "${1:-}" in
     test) wanted+=("${test_packages[@]}") ;;
     package) wanted+=("${package_packages[@]}") ;;
     bench) wanted+=("${bench_packages[@]}") ;;
+    check) wanted=("${check_packages[@]}") ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

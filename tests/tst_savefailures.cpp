@@ -19,16 +19,7 @@
 namespace {
 
 // The calls of a save where a disk can fail, told apart by what they are given.
-enum class Step {
-    CreateTemporary,
-    Write,
-    SyncFile,
-    NameTemporary,
-    Close,
-    KeepEarlier,
-    Rename,
-    SyncFolder
-};
+enum class Step { CreateTemporary, Write, SyncFile, NameTemporary, Close, Rename, SyncFolder };
 
 // In place of an error number: the write takes half of what it is given.
 constexpr int ShortWrite = -1;
@@ -93,8 +84,7 @@ SaveSystemCalls FailingCalls() {
             return effect ? Fail(effect) : closed;
         },
         [](int FromFolder, const char* FromName, int ToFolder, const char* ToName, int Flags) {
-            const int effect =
-                TakeEffect((Flags & AT_SYMLINK_FOLLOW) ? Step::NameTemporary : Step::KeepEarlier);
+            const int effect = TakeEffect(Step::NameTemporary);
             return effect ? Fail(effect)
                           : SystemSaveCalls().LinkAt(FromFolder, FromName, ToFolder, ToName, Flags);
         },

@@ -58,7 +58,7 @@ expect() {
     fi
 }
 
-mkdir -m 700 -p "$scratch/home" "$scratch/runtime"
+mkdir -m 700 "$scratch/home" "$scratch/runtime"
 
 # Answered before any window system is looked for, so they work with no display at all.
 for help in --help -h; do
