@@ -88,6 +88,7 @@ protected:
     }
 
     void mouseReleaseEvent(QMouseEvent* Event) override {
+        // The middle button pastes the X11 selection, its first line alone.
         if (Event->button() == Qt::MiddleButton &&
             QGuiApplication::clipboard()->supportsSelection()) {
             deselect();
@@ -101,6 +102,7 @@ protected:
         }
     }
 
+    // The menu's Paste, which Qt ties to its own paste, pastes the first line alone as well.
     void contextMenuEvent(QContextMenuEvent* Event) override {
         QMenu* menu = createStandardContextMenu();
         for (QAction* action : menu->actions()) {
@@ -114,6 +116,7 @@ protected:
         menu->popup(Event->globalPos());
     }
 
+    // The box takes the drop as Qt does, from a copy that holds the dropped text's first line.
     void dropEvent(QDropEvent* Event) override {
         QMimeData line;
         line.setText(FirstLine(Event->mimeData()->text()));
