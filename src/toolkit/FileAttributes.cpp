@@ -119,7 +119,8 @@ bool KeepAttributes(int Folder, const std::string& Name, const struct stat& Earl
         const auto value = ReadGrowing([&](char* Buffer, std::size_t Size) {
             return ::getxattr(path.c_str(), name.c_str(), Buffer, Size);
         });
-        if (!value && errno == ENODATA) {
+        // Gone since the listing, or a user attribute of a file the user may write but not read.
+        if (!value && (errno == ENODATA || (errno == EACCES && name != AccessList))) {
             continue;
         }
         if (!value) {
