@@ -39,10 +39,6 @@ selection_holds() {
     xclip -selection "$1" -out 2>/dev/null | cmp -s - "$2"
 }
 
-zelmo_windows() {
-    xdotool search --onlyvisible --pid "$zelmo_pid" 2>/dev/null | wc -l
-}
-
 # The drag source's own window, on the screen, and its output.
 drag_window=
 drag_log=$scratch/drag.log
@@ -111,14 +107,9 @@ paste_by() {
     case $way in
         shift_insert) press shift+Insert ;;
         ctrl_v) press ctrl+v ;;
-        menu)
-            local before
-            before=$(zelmo_windows)
-            xdotool mousemove "${point[0]}" "${point[1]}" click 3
-            wait_until "the context menu of $field" test "$(zelmo_windows)" -gt "$before"
-            press p
-            wait_until "the context menu to close" test "$(zelmo_windows)" -eq "$before"
-            ;;
+        # The menu key opens the same menu as a right click; the application takes P for Paste
+        # from the menu, which it has opened by then, however late the keys arrive.
+        menu) press Menu p ;;
         middle_click) xdotool mousemove "${point[0]}" "${point[1]}" click 2 ;;
         drop) drop_onto "$field" ;;
     esac
