@@ -23,6 +23,11 @@ test_packages+=(at-spi2-core python3-pyatspi dbus-x11)
 test_packages+=(sway wtype grim qt6-wayland)
 # A session manager of the tests' own.
 test_packages+=(libsm-dev)
+# The clipboard and the X11 selection, set and read as another program would.
+test_packages+=(xclip)
+# Access control lists and extended attributes on the files a save replaces; ext4 for an
+# append-only folder.
+test_packages+=(acl attr e2fsprogs)
 test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
 # The package as a distribution checks it.
 test_packages+=(lintian)
