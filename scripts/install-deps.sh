@@ -40,7 +40,7 @@ bench_packages+=(libxcb-damage0-dev pkg-config)
 # qt6-base source need, the icon and the installer; Wine, a window manager and an X server to test.
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 windows_packages+=(mingw-w64-x86-64-dev ninja-build dpkg-dev xz-utils perl python3)
-windows_packages+=(icoutils zip unzip msitools)
+windows_packages+=(icoutils zip unzip wixl msitools)
 windows_packages+=(wine wine64 xvfb openbox xdotool x11-utils imagemagick)
 
 wanted=("${build_packages[@]}")
