@@ -48,23 +48,41 @@ done < <(zip_files)
 
 shortcut=$(start_menu_shortcut)
 [ -n "$shortcut" ] || fail "no Start-menu shortcut: $(find "$WINEPREFIX/drive_c" -name '*.lnk')"
-grep -aq 'Zelmo\\zelmo.exe' "$shortcut" || grep -aq 'Z.e.l.m.o.\\.z.e.l.m.o...e.x.e' "$shortcut" ||
-    fail "the Start-menu shortcut does not lead to Zelmo\\zelmo.exe"
+# A shortcut holds its paths in ANSI and in UTF-16.
+{
+    strings -a "$shortcut"
+    strings -a -el "$shortcut"
+} >"$scratch/shortcut.txt"
+grep -qxF 'C:\Program Files\Zelmo\zelmo.exe' "$scratch/shortcut.txt" ||
+    fail "the Start-menu shortcut does not lead to C:\\Program Files\\Zelmo\\zelmo.exe"
 
+# The shortcut shows the program's icon, which the installer keeps under its product code.
 installed_programs >"$scratch/programs.txt"
 product_code=$(sed -n 's/|||Zelmo$//p' "$scratch/programs.txt")
 [ -n "$product_code" ] || fail "Zelmo is not among the installed programs: $(cat "$scratch/programs.txt")"
 uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code"
-wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | tr -d '\r' | grep -q "REG_SZ *$version\$" ||
+wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | tr -d '\r' >"$scratch/uninstall-entry.txt" || true
+grep -q "REG_SZ *$version\$" "$scratch/uninstall-entry.txt" ||
     fail "the uninstall entry does not give version $version: $(wine reg query "$uninstall_key" 2>&1)"
+
+shortcut_icon=$WINEPREFIX/drive_c/windows/Installer/$product_code/zelmo.ico
+grep -qF "\\$product_code\\zelmo.ico" "$scratch/shortcut.txt" || fail "the Start-menu shortcut does not show zelmo.ico"
+cmp -s "$shortcut_icon" "$windows_build/zelmo.ico" || fail "the shortcut's icon is not the program's"
+
+# Explorer and the installed programs show the icon and the version the executable carries.
+wrestool -l "$install_dir/zelmo.exe" >"$scratch/resources.txt"
+grep -q 'type=group_icon' "$scratch/resources.txt" || fail "zelmo.exe carries no icon"
+strings -a -el "$install_dir/zelmo.exe" >"$scratch/exe-strings.txt"
+grep -qx "$version" "$scratch/exe-strings.txt" ||
+    fail "zelmo.exe's version information does not give $version"
 
 # Started as the shortcut starts it: from the install folder, which is also its working folder.
 (cd "$install_dir" && wine 'C:\Program Files\Zelmo\zelmo.exe' >"$scratch/zelmo.log" 2>&1
     echo "$?" >"$scratch/zelmo.status") &
 wait_until "zelmo's window from the install folder" window_shown Zelmof1
 window=$(visible_window Zelmof1)
-xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (' ||
-    fail "the installed zelmo's window has no icon"
+xprop -id "$window" _NET_WM_ICON >"$scratch/window-icon.txt" 2>&1 || true
+grep -q 'Icon (' "$scratch/window-icon.txt" || fail "the installed zelmo's window has no icon"
 # Nothing keyed in, so closing asks nothing and ends zelmo with status 0.
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 wait_until "zelmo to end" test -s "$scratch/zelmo.status"
@@ -74,6 +92,7 @@ wine msiexec /x "$(windows_path "$msi")" /qn >"$scratch/uninstall.log" 2>&1 ||
     fail "the silent uninstall failed: $(cat "$scratch/uninstall.log")"
 [ ! -e "$install_dir" ] || fail "the uninstall left Program Files\\Zelmo: $(cd "$install_dir" && find .)"
 [ -z "$(start_menu_shortcut)" ] || fail "the uninstall left the Start-menu shortcut"
+[ ! -e "$shortcut_icon" ] || fail "the uninstall left the shortcut's icon"
 installed_programs >"$scratch/programs.txt"
 ! grep -q '|||Zelmo$' "$scratch/programs.txt" || fail "Zelmo is still among the installed programs"
 ! wine reg query 'HKLM\Software\Zelmo' >/dev/null 2>&1 || fail "the uninstall left HKLM\\Software\\Zelmo"
