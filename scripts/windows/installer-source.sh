@@ -2,13 +2,13 @@
 # Writes the installer's WiX source for wixl: every file of the program's folder under
 # Program Files\Zelmo, a Start-menu shortcut with the program's icon, and an entry in the
 # installed programs. Uninstalling removes all of them.
-# usage: scripts/windows/installer-source.sh <folder> <program folder> <version> > <folder>/zelmo.wxs
+# usage: scripts/windows/installer-source.sh <folder> <program folder> > <folder>/zelmo.wxs
+#        wixl --arch x64 --define Version=<version> --output <msi> <folder>/zelmo.wxs
 # wixl takes the sources relative to the .wxs: the program folder and zelmo.ico inside <folder>.
 set -euo pipefail
 
 folder=$1
 program=$2
-version=$3
 stage=$folder/$program
 
 # The upgrade code names Zelmo across versions, for ever; the product code is new in each build.
@@ -53,10 +53,10 @@ subfolders() {
 cat <<EOF
 <?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="Zelmo" Language="1033" Codepage="1252" Version="$version"
+  <Product Id="*" Name="Zelmo" Language="1033" Codepage="1252" Version="\$(var.Version)"
            Manufacturer="The Zelmo developers" UpgradeCode="$upgrade_code">
     <Package InstallerVersion="500" Compressed="yes" InstallScope="perMachine"
-             Description="Zelmo $version" Comments="Keys in a performance history, one grade per keystroke"/>
+             Description="Zelmo \$(var.Version)" Comments="Keys in a performance history, one grade per keystroke"/>
     <MajorUpgrade DowngradeErrorMessage="A newer version of Zelmo is already installed."/>
     <Media Id="1" Cabinet="zelmo.cab" EmbedCab="yes"/>
     <Icon Id="zelmo.ico" SourceFile="zelmo.ico"/>

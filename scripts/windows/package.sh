@@ -74,7 +74,7 @@ echo "Wrote $zip_file"
 
 msi_file=$build/$name.msi
 cp "$build/zelmo.ico" "$build/package/zelmo.ico"
-"$repository/scripts/windows/installer-source.sh" "$build/package" "$name" "$version" >"$build/package/zelmo.wxs"
+"$repository/scripts/windows/installer-source.sh" "$build/package" "$name" >"$build/package/zelmo.wxs"
 rm -f "$msi_file"
-wixl --arch x64 --output "$msi_file" "$build/package/zelmo.wxs"
+wixl --arch x64 --define "Version=$version" --output "$msi_file" "$build/package/zelmo.wxs"
 echo "Wrote $msi_file"

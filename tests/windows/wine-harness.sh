@@ -13,7 +13,7 @@ test_name=$(basename "${BASH_SOURCE[1]}" .sh)
 # Wine's first start in a new prefix alone takes 10 to 20 s, longer on a busy machine.
 patience=300
 
-for tool in wine wineserver wineboot Xvfb openbox xdotool xprop import unzip wrestool; do
+for tool in wine wineserver wineboot Xvfb openbox xdotool xprop import unzip wrestool wixl; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed (scripts/install-deps.sh windows installs it)" >&2
         exit 77
