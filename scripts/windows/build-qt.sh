@@ -88,6 +88,8 @@ show_log_on_failure() {
     rm -rf "$work"
 }
 trap show_log_on_failure EXIT
+# Stopped by a signal, it still takes its folder away (a kill -9 leaves it to the next run).
+trap 'exit 143' TERM INT HUP
 echo "Building Qt $qt_version for Windows into $prefix (log: $log)" >&2
 
 # The source comes through apt from the mirror and suite the machine's own Qt came from, with a
