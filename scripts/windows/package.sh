@@ -69,7 +69,7 @@ done
 
 zip_file=$build/$name.zip
 rm -f "$zip_file"
-(cd "$build/package" && zip -q -X -r "$zip_file" "$name")
+(cd "$build/package" && find "$name" | LC_ALL=C sort | zip -q -X "$zip_file" -@)
 echo "Wrote $zip_file"
 
 msi_file=$build/$name.msi
