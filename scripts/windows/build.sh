@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds Zelmo for 64-bit Windows against the cached Windows Qt and packs the zip and the
 # installer into the build folder.
-#   scripts/windows/build.sh [build folder]          the program and its packages (build-windows)
-#   scripts/windows/build.sh [build folder] --all    the same, with the test programs
+# usage: scripts/windows/build.sh [build folder]    (build-windows when none is given)
 set -euo pipefail
 
 repository=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build-windows}
-targets=(--target zelmo)
-[ "${2:-}" != --all ] || targets=()
 jobs=${JOBS:-$(nproc)}
 
 qt_prefix=$("$repository/scripts/windows/build-qt.sh")
@@ -22,5 +19,5 @@ cmake --log-level=WARNING -DCMAKE_TARGET_MESSAGES=OFF -S "$repository" -B "$buil
     -DCMAKE_PREFIX_PATH="$qt_prefix" \
     -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" >/dev/null
-cmake --build "$build" -j "$jobs" "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target zelmo
 "$repository/scripts/windows/package.sh" "$build" "$qt_prefix"
