@@ -45,7 +45,7 @@ test-deps:
 $(BUILD)/CMakeCache.txt: | deps
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of
 # their own. Leaks are suppressed only inside system libraries, by name.
@@ -73,3 +73,18 @@ bench:
 	@echo "Machine: $$(nproc) processors, $$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')," \
 		"$$(awk '/MemTotal/ { printf "%.1f GB", $$2 / 1048576 }' /proc/meminfo 2>/dev/null) memory"
 	@cd $(BUILD) && bench/zelmo_bench
+
+# Zelmo for 64-bit Windows, cross-built with mingw-w64 against Qt built from Debian's qt6-base
+# source (cached outside the work tree, scripts/windows/build-qt.sh):
+# $(WINDOWS_BUILD)/zelmo-<version>-windows-x86_64.zip and .msi.
+WINDOWS_BUILD ?= build-windows
+.PHONY: windows test-windows
+windows:
+	@scripts/install-deps.sh windows
+	@JOBS=$(JOBS) scripts/windows/build.sh $(WINDOWS_BUILD)
+
+# The Windows tests under Wine (each executable script in tests/windows/, given the build folder),
+# after the packages and the test programs are built for Windows.
+test-windows: windows
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@JOBS=$(JOBS) scripts/windows/test.sh $(WINDOWS_BUILD)

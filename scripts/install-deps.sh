@@ -5,6 +5,7 @@
 #   scripts/install-deps.sh package  that, plus what building the Debian package needs
 #   scripts/install-deps.sh bench    that, plus what the benchmarks need (`make bench`)
 #   scripts/install-deps.sh check    what scripts/check-format.sh needs: no build at all
+#   scripts/install-deps.sh windows  that, plus what the Windows build, packages and Wine tests need
 set -euo pipefail
 
 build_packages=(cmake make g++ qt6-base-dev libgl-dev)
@@ -40,12 +41,20 @@ bench_packages=(xvfb libxcb1-dev openbox)
 # The start-up benchmark sees the history list drawn through the DAMAGE extension.
 bench_packages+=(libxcb-damage0-dev pkg-config)
 
+# The Windows build: mingw-w64's posix-thread compilers, the tools Qt's own build and Debian's
+# qt6-base source need, the icon and the installer; Wine, a window manager and an X server to test.
+windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+windows_packages+=(mingw-w64-x86-64-dev ninja-build dpkg-dev xz-utils perl python3)
+windows_packages+=(icoutils zip unzip wixl msitools)
+windows_packages+=(wine wine64 xvfb openbox xdotool x11-utils imagemagick)
+
 wanted=("${build_packages[@]}")
 case "${1:-}" in
     test) wanted+=("${test_packages[@]}") ;;
     package) wanted+=("${package_packages[@]}") ;;
     bench) wanted+=("${bench_packages[@]}") ;;
     check) wanted=("${check_packages[@]}") ;;
+    windows) wanted+=("${windows_packages[@]}") ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

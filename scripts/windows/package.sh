@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Packs the cross-built zelmo.exe with what it needs to run on Windows:
+#   <build>/zelmo-<version>-windows-x86_64.zip   the program's folder, to unpack and run
+#   <build>/zelmo-<version>-windows-x86_64.msi   the installer
+# usage: scripts/windows/package.sh <build folder> <Windows Qt prefix>
+set -euo pipefail
+
+repository=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$1" && pwd)
+qt_prefix=$2
+triple=x86_64-w64-mingw32
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+name=zelmo-$version-windows-x86_64
+stage=$build/package/$name
+rm -rf "$build/package"
+mkdir -p "$stage/platforms" "$stage/styles"
+
+"$triple-strip" -o "$stage/zelmo.exe" "$build/zelmo.exe"
+# The native platform and the style of Windows' own controls; Qt looks for plugins beside the
+# program.
+"$triple-strip" -o "$stage/platforms/qwindows.dll" "$qt_prefix/plugins/platforms/qwindows.dll"
+"$triple-strip" -o "$stage/styles/qwindowsvistastyle.dll" "$qt_prefix/plugins/styles/qwindowsvistastyle.dll"
+
+# Every DLL the program and its plugins import, and theirs in turn, from Qt and the compiler's
+# runtime; the rest are Windows' own.
+runtime_dirs=(
+    "$qt_prefix/bin"
+    "$(dirname "$("$triple-g++-posix" -print-libgcc-file-name)")"
+    "/usr/$triple/lib"
+)
+imports_of() {
+    "$triple-objdump" -p "$1" | sed -n 's/^\tDLL Name: //p'
+}
+pending=("$stage/zelmo.exe" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll")
+while [ ${#pending[@]} -gt 0 ]; do
+    binary=${pending[0]}
+    pending=("${pending[@]:1}")
+    while read -r dll; do
+        [ ! -e "$stage/$dll" ] || continue
+        for dir in "${runtime_dirs[@]}"; do
+            if [ -f "$dir/$dll" ]; then
+                "$triple-strip" -o "$stage/$dll" "$dir/$dll"
+                pending+=("$stage/$dll")
+                break
+            fi
+        done
+    done < <(imports_of "$binary")
+done
+
+# One licence file: the program's, then the parts it ships with. Windows' editors want CR LF.
+{
+    cat "$repository/LICENSE"
+    printf '\n\nZelmo for Windows ships with these parts of other projects:\n\n'
+    printf -- '- Qt %s (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll and the plugins in platforms\\ and\n' \
+        "$(dpkg-query -W -f='${Version}' qt6-base-dev)"
+    printf '  styles\\), built from Debian'"'"'s qt6-base source, under the GNU Lesser General Public\n'
+    printf '  License version 3, which follows with the GNU General Public License version 3 it extends.\n'
+    printf -- '- The GCC runtime (libstdc++-6.dll, libgcc_s_seh-1.dll), under the GNU General Public\n'
+    printf '  License version 3 with the GCC Runtime Library Exception.\n'
+    printf -- '- mingw-w64'"'"'s winpthreads (libwinpthread-1.dll), under this licence:\n\n'
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /^Files: mingw-w64-libraries\/winpthreads\// || /^License: expat\n/' \
+        /usr/share/doc/mingw-w64-common/copyright
+    printf '\n\n'
+    cat /usr/share/common-licenses/LGPL-3
+    printf '\n\n'
+    cat /usr/share/common-licenses/GPL-3
+} | sed 's/$/\r/' >"$stage/LICENSE.txt"
+
+zip_file=$build/$name.zip
+rm -f "$zip_file"
+(cd "$build/package" && find "$name" | LC_ALL=C sort | zip -q -X "$zip_file" -@)
+echo "Wrote $zip_file"
+
+msi_file=$build/$name.msi
+cp "$build/zelmo.ico" "$build/package/zelmo.ico"
+"$repository/scripts/windows/installer-source.sh" "$build/package" "$name" >"$build/package/zelmo.wxs"
+rm -f "$msi_file"
+wixl --arch x64 --define "Version=$version" --output "$msi_file" "$build/package/zelmo.wxs"
+echo "Wrote $msi_file"
