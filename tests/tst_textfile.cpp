@@ -40,6 +40,7 @@ constexpr const char* SaveSwitch = "--save-text-file";
 // The unprivileged user that plants links and runs saves for the tests that run as root.
 constexpr unsigned NobodyId = 65534;
 
+#ifdef Q_OS_UNIX
 ChildRun RunAsNobody(const QString& Setpriv, const QStringList& Command) {
     const QString id = QString::number(NobodyId);
     return RunProgram(Setpriv,
@@ -78,7 +79,6 @@ private:
     QString Path;
 };
 
-#ifdef Q_OS_UNIX
 bool MakeFifo(const QString& Path) {
     return mkfifo(QFile::encodeName(Path).constData(), 0644) == 0;
 }
