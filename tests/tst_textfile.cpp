@@ -124,6 +124,13 @@ private:
     QString Path;
 };
 
+#ifdef Q_OS_WIN
+// Windows takes "." and ".." out of a path by its letters before it looks at the folders.
+const QString PosixPathsOnly = "Windows resolves \".\" and \"..\" before it looks at the disk";
+#else
+const QString PosixPathsOnly;
+#endif
+
 // How a failure case is set up in its folder: the path to save to, or why this system cannot set
 // the case up.
 struct Arrangement {
@@ -218,6 +225,10 @@ void TstTextFile::replacesEarlierFileKeepingPermissions() {
     QFETCH(QByteArray, earlier);
     QFETCH(int, mode);
     QFETCH(QByteArray, bytes);
+#ifdef Q_OS_WIN
+    if (mode != 0644)
+        QSKIP("Windows files carry no Unix mode bits; only the earlier bytes are replaced.");
+#endif
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QString target = temp.filePath("history.txt");
@@ -226,7 +237,9 @@ void TstTextFile::replacesEarlierFileKeepingPermissions() {
     QCOMPARE(SaveOutcome(target.toUtf8(), bytes), QByteArray("saved"));
 
     QCOMPARE(ReadFile(target), bytes);
+#ifdef Q_OS_UNIX
     QCOMPARE(QString::number(ModeOf(QFileInfo(target)), 8), QString::number(mode, 8));
+#endif
     QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
 }
 
@@ -435,6 +448,10 @@ void TstTextFile::savesUnderAwkwardPath_data() {
 
 void TstTextFile::savesUnderAwkwardPath() {
     QFETCH(QString, path);
+#ifdef Q_OS_WIN
+    if (path.contains('"') || path.contains('\n'))
+        QSKIP("Windows takes no quotes or line breaks in a name.");
+#endif
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QString target = temp.filePath(path);
@@ -456,7 +473,7 @@ void TstTextFile::refusesToCreate_data() {
     QTest::newRow("missing folder") << Arrange(nothing);
     QTest::newRow("path kept as typed") << Arrange([](const QString& Folder) {
         WriteFile(Folder + "/history.txt", TwoRecords);
-        return Arrangement{Folder + "/./missing//../history.txt", {}};
+        return Arrangement{Folder + "/./missing//../history.txt", PosixPathsOnly};
     });
     QTest::newRow("missing folder, awkward name") << Arrange([](const QString& Folder) {
         return Arrangement{Folder + QString::fromUtf8("/gone \"für\"/it's\nmine é.txt"), {}};
@@ -483,8 +500,22 @@ void TstTextFile::refusesToCreate_data() {
     });
     QTest::newRow("path longer than the system takes") << Arrange([](const QString& Folder) {
         WriteFile(Folder + "/history.txt", TwoRecords);
-        return Arrangement{Folder + QString("/.").repeated(2100) + "/history.txt", {}};
+        return Arrangement{Folder + QString("/.").repeated(2100) + "/history.txt", PosixPathsOnly};
     });
+#ifdef Q_OS_WIN
+    QTest::newRow("name with characters Windows refuses") << Arrange([](const QString& Folder) {
+        return Arrangement{Folder + "/what? <all>|*.txt", {}};
+    });
+    QTest::newRow("device name") << Arrange([](const QString& Folder) {
+        return Arrangement{Folder + "\\NUL", {}};
+    });
+    QTest::newRow("backslashes, missing folder") << Arrange([](const QString& Folder) {
+        return Arrangement{QDir::toNativeSeparators(Folder + "/missing/history.txt"), {}};
+    });
+    QTest::newRow("path longer than Windows takes") << Arrange([](const QString& Folder) {
+        return Arrangement{Folder + QString("/folder").repeated(5000) + "/history.txt", {}};
+    });
+#endif
 #ifdef Q_OS_UNIX
     QTest::newRow("link to a read-only file") << Arrange([](const QString& Folder) {
         QDir(Folder).mkdir("store");

@@ -19,8 +19,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # without a new server's start-up.
 start_wine() {
     export WINEPREFIX=$scratch/wineprefix
-    wineboot -i >"$scratch/wineboot.log" 2>&1 || fail "wineboot -i failed: $(cat "$scratch/wineboot.log")"
+    mkdir -p "$WINEPREFIX"
     wineserver -p
+    wineboot -i >"$scratch/wineboot.log" 2>&1 || fail "wineboot -i failed: $(cat "$scratch/wineboot.log")"
 }
 
 stop_wine() {

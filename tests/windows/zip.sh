@@ -61,9 +61,21 @@ stop_zelmo() {
     stop_wine
 }
 
+# Wine's save dialog has no title of its own: it is the active window, shown, that is neither the
+# main window nor a box zelmo titled, and wider than Wine's small helper windows.
+save_dialog_active() {
+    local window geometry
+    window=$(xdotool getactivewindow 2>/dev/null) || return 1
+    [ "$window" != "$main_window" ] && [ -z "$(xdotool getwindowname "$window" 2>/dev/null)" ] ||
+        return 1
+    read -r -a geometry <<<"$(window_geometry "$window" 2>/dev/null)"
+    [ "${#geometry[@]}" -eq 4 ] && [ "${geometry[2]}" -gt 400 ]
+}
+
 # Types a Windows path into the save dialog's name box, after what the dialog put there.
 answer_save_dialog() {
-    focus_window "Save As"
+    wait_until "the save dialog" save_dialog_active
+    save_dialog=$(xdotool getactivewindow)
     press End shift+Home BackSpace
     type_text "$1"
     press Return
@@ -72,7 +84,12 @@ answer_save_dialog() {
 save_to() {
     answer_save_dialog "$(windows_path "$1")"
     wait_until "the file $1" test -s "$1"
-    wait_for_window_gone "Save As"
+    wait_until "the save dialog to go away" dialog_gone
+}
+
+dialog_gone() {
+    ! xdotool getwindowname "$save_dialog" >/dev/null 2>&1 ||
+        ! xwininfo -id "$save_dialog" | grep -q 'Map State: IsViewable'
 }
 
 clipboard_holds() {
@@ -89,21 +106,24 @@ save_to "$run_dir/cwd/history.txt"
 records_file "$scratch/expected" tkf0101a001a tkf0101a002b tkf0101a004d tkf0101a005e
 expect_file "$run_dir/cwd/history.txt" "$scratch/expected"
 
-# A name longer than the file system takes cannot be created: the error box names it as typed,
-# with backslashes, and the records stay unsaved.
-wait_for_active "$main_window"
+# A read-only file cannot be replaced: the error box names it as typed, with backslashes, and the
+# records stay unsaved. Openbox does not hand the window back to Wine when the dialog closes, so
+# the user clicks it, as the test does.
+focus "$main_window"
 press 1 alt+s
-too_long=$(windows_path "$run_dir/cwd")\\$(printf 'n%.0s' {1..256}).txt
-answer_save_dialog "$too_long"
+records_file "$run_dir/cwd/locked.txt" tkf0101a009c
+chmod a-w "$run_dir/cwd/locked.txt"
+locked=$(windows_path "$run_dir/cwd/locked.txt")
+answer_save_dialog "$locked"
 focus_window Zelmo
 press ctrl+c
-wait_until "the error box's text on the clipboard" clipboard_holds "Cannot create file $too_long"
+wait_until "the error box's text on the clipboard" clipboard_holds "Cannot create file $locked."
 press Return
 wait_for_window_gone Zelmo
 expect_running
 
 # Alt+Q asks; No ends with status 0 and saves nothing more.
-wait_for_active "$main_window"
+focus "$main_window"
 press alt+q
 focus_window Confirm
 press n
