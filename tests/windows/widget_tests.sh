@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The widget test suites whose code differs on Windows, cross-built, under Wine on the offscreen
 # platform: the writer and its failures, the paths the user is shown, the closing question and
-# the signals. Qt for Windows takes the platform from its command line only, not from
-# QT_QPA_PLATFORM. Usage: bash widget_tests.sh <build-windows folder> [suite...]
+# the signals. Usage: bash widget_tests.sh <build-windows folder> [suite...]
 set -euo pipefail
 
 build=$(realpath "${1:?the build-windows folder}")
@@ -29,22 +28,38 @@ search_path=$(windows_path "$qt_prefix/bin")
 while read -r folder; do
     search_path+=";$(windows_path "$folder")"
 done < <(runtime_dlls | sort -u)
-export WINEPATH=$search_path QT_PLUGIN_PATH=$qt_prefix/plugins
+export WINEPATH=$search_path
 
 start_wine
+# Wine does not hand QT_* variables of this machine to Windows programs; the prefix's user
+# environment does. Under Wine a thread that used a regular expression faults at its end while
+# freeing the expression's JIT stack (in pcre2_jit_stack_free), and Wine's debugger then holds
+# the suite: the expressions are interpreted instead.
+for setting in QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0; do
+    wine reg add 'HKCU\Environment' /v "${setting%%=*}" /d "${setting#*=}" /f >/dev/null 2>&1 ||
+        fail "cannot set ${setting%%=*} in the Wine prefix"
+done
 failed=()
 for suite in "${suites[@]}"; do
     program=$build/$suite.exe
+    results=$scratch/$suite.txt
     [ -e "$program" ] || fail "$program is not built"
     # Each suite in a working folder of its own, as ctest gives it.
     mkdir -p "$scratch/$suite"
-    if (cd "$scratch/$suite" && wine "$program" -platform offscreen -o "$scratch/$suite.txt,txt") >/dev/null 2>&1; then
+    status=0
+    (cd "$scratch/$suite" && wine "$program" -o "$results,txt") >"$scratch/$suite.log" 2>&1 ||
+        status=$?
+    if [ ! -s "$results" ]; then
+        echo "FAIL: $suite ended with status $status and no results" >&2
+        sed 's/^/    /' "$scratch/$suite.log" >&2
+        failed+=("$suite")
+    elif [ "$status" -eq 0 ] && grep -q '^Totals: .*, 0 failed,' "$results"; then
         echo "PASS: $suite"
     else
         echo "FAIL: $suite" >&2
-        grep -E '^(FAIL|XPASS)!|^   Loc:|^   Actual|^   Expected' "$scratch/$suite.txt" >&2 || cat "$scratch/$suite.txt" >&2
+        grep -E '^(FAIL|XPASS)!|^   (Loc|Actual|Expected)' "$results" >&2 || cat "$scratch/$suite.log" >&2
         failed+=("$suite")
     fi
-    sed -n 's/^Totals: /    /p' "$scratch/$suite.txt"
+    sed -n 's/^Totals: /    /p' "$results"
 done
 [ ${#failed[@]} -eq 0 ] || fail "under Wine: ${failed[*]}"
