@@ -1,38 +1,48 @@
 #include "toolkit/DesignedFont.h"
 
 #include <QFontDatabase>
-#include <QStringList>
 
-#include <algorithm>
+#ifdef Q_OS_WIN
+#include <windows.h>
 
 namespace {
 
-// Windows maps a font it does not have to a serif face when no face of the kind asked for is
-// installed under the usual names (Wine without its own fonts): the first sans-serif face that
-// is there takes the place of the system's.
-QFont InstalledSansSerif(const QFont& System) {
-#ifdef Q_OS_WIN
-    if (QFontDatabase::hasFamily(System.family())) {
-        return System;
-    }
-    const QStringList faces = {"Microsoft Sans Serif", "Tahoma",      "Segoe UI",   "Arial",
-                               "Liberation Sans",      "DejaVu Sans", "Nimbus Sans"};
-    const auto installed = std::find_if(faces.begin(), faces.end(), [](const QString& Face) {
-        return QFontDatabase::hasFamily(Face);
-    });
-    return installed != faces.end() ? QFont(*installed) : System;
-#else
-    return System;
-#endif
+// The face Windows draws the system's font with. Qt matches a face it cannot open (the system's
+// "MS Shell Dlg" where Tahoma is missing, as in Wine without its own fonts) to the first family it
+// knows, which may be a serif one; the system's font mapper takes the nearest installed face.
+QFont SystemFont() {
+    const QFont system;
+    LOGFONTW wanted = {};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    system.family().left(LF_FACESIZE - 1).toWCharArray(wanted.lfFaceName);
+    HFONT font = ::CreateFontIndirectW(&wanted);
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ earlier = ::SelectObject(screen, font);
+    wchar_t face[LF_FACESIZE] = {};
+    const int length = ::GetTextFaceW(screen, LF_FACESIZE, face);
+    ::SelectObject(screen, earlier);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(font);
+    return length > 1 ? QFont(QString::fromWCharArray(face, length - 1)) : system;
 }
 
 } // namespace
+#else
+namespace {
+
+// Font matching here goes by the style hint, and the system's sans-serif face answers it.
+QFont SystemFont() {
+    return QFont();
+}
+
+} // namespace
+#endif
 
 QFont DesignedFont() {
     // Where the designed font is missing, the system's own sans-serif font stands in; asking for
     // the missing family would only send the font matching on a longer search.
     const QString designed = QStringLiteral("MS Sans Serif");
-    QFont font = QFontDatabase::hasFamily(designed) ? QFont(designed) : InstalledSansSerif(QFont());
+    QFont font = QFontDatabase::hasFamily(designed) ? QFont(designed) : SystemFont();
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;
