@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 
 #ifdef Q_OS_WIN
+#include <QApplication>
+
 #include <windows.h>
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 // The face Windows draws the system's font with. Qt matches a face it cannot open (the system's
 // "MS Shell Dlg" where Tahoma is missing, as in Wine without its own fonts) to the first family it
 // knows, which may be a serif one; the system's font mapper takes the nearest installed face.
-QFont SystemFont() {
+QFont SystemFace() {
     const QFont system;
     LOGFONTW wanted = {};
     wanted.lfCharSet = DEFAULT_CHARSET;
@@ -27,22 +29,20 @@ QFont SystemFont() {
 }
 
 } // namespace
-#else
-namespace {
 
-// Font matching here goes by the style hint, and the system's sans-serif face answers it.
-QFont SystemFont() {
-    return QFont();
+void TakeSystemFace() {
+    QApplication::setFont(SystemFace());
 }
-
-} // namespace
+#else
+// Font matching here goes by the style hint, and the system's sans-serif face answers it.
+void TakeSystemFace() {}
 #endif
 
 QFont DesignedFont() {
     // Where the designed font is missing, the system's own sans-serif font stands in; asking for
     // the missing family would only send the font matching on a longer search.
     const QString designed = QStringLiteral("MS Sans Serif");
-    QFont font = QFontDatabase::hasFamily(designed) ? QFont(designed) : SystemFont();
+    QFont font = QFontDatabase::hasFamily(designed) ? QFont(designed) : QFont();
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;

@@ -140,3 +140,26 @@ save_to "$run_dir/cwd/closing.txt"
 expect_exit 0
 records_file "$scratch/expected" tkf0101a001c tkf0101a002e
 expect_file "$run_dir/cwd/closing.txt" "$scratch/expected"
+
+# The session's end asks the same question: Cancel refuses it and the records stay, No lets the
+# session end zelmo. wineboot sends the programs WM_QUERYENDSESSION and WM_ENDSESSION, as Windows
+# does at log-off, and then ends what is left of them, as Windows does.
+end_session() {
+    wineboot --end-session >"$scratch/end-session.log" 2>&1 &
+    ender=$!
+}
+start_zelmo
+press 4
+end_session
+focus_window Confirm
+press Escape
+wait_for_window_gone Confirm
+wait "$ender" || true
+expect_running
+end_session
+focus_window Confirm
+press n
+wait_until "zelmo to end with the session" test -e "$run_dir/status"
+zelmo_pid=
+wait "$ender" || true
+expect_no_file_written "$run_dir/cwd"
