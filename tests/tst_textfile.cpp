@@ -30,6 +30,9 @@
 #ifdef Q_OS_LINUX
 #include <sys/sysmacros.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -155,6 +158,8 @@ private slots:
     void replacesTargetOfSymbolicLink();
     void replacesUnderLongestNames_data();
     void replacesUnderLongestNames();
+    void keepsWindowsAttributes_data();
+    void keepsWindowsAttributes();
     void keepsOwnerAndGroup_data();
     void keepsOwnerAndGroup();
     void replacesInStickyFolderOnlyTrustedFiles_data();
@@ -323,6 +328,36 @@ void TstTextFile::replacesUnderLongestNames() {
 
     QCOMPARE(ReadFile(target), TwoRecords);
     QCOMPARE(EntriesOf(temp.path()), QStringList{name});
+}
+
+void TstTextFile::keepsWindowsAttributes_data() {
+    QTest::addColumn<unsigned>("attributes");
+
+#ifdef Q_OS_WIN
+    QTest::newRow("hidden") << unsigned(FILE_ATTRIBUTE_HIDDEN);
+    QTest::newRow("hidden system file") << unsigned(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    QTest::newRow("archive") << unsigned(FILE_ATTRIBUTE_ARCHIVE);
+#endif
+}
+
+void TstTextFile::keepsWindowsAttributes() {
+#ifdef Q_OS_WIN
+    QFETCH(unsigned, attributes);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
+    const std::wstring native = QDir::toNativeSeparators(target).toStdWString();
+    QVERIFY(WriteFile(target, "tkf0101a009c\r\n"));
+    QVERIFY(SetFileAttributesW(native.c_str(), attributes));
+
+    QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
+
+    QCOMPARE(ReadFile(target), TwoRecords);
+    QCOMPARE(GetFileAttributesW(native.c_str()) & attributes, attributes);
+    QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
+#else
+    QSKIP("File attributes are Windows's.");
+#endif
 }
 
 void TstTextFile::keepsOwnerAndGroup_data() {

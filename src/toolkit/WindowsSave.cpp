@@ -118,32 +118,43 @@ bool Complete(Temporary& File, const std::string& Bytes) {
 
 enum class Existing { None, File, Refused };
 
+struct Earlier {
+    Existing Kind;
+    DWORD Attributes = 0;
+};
+
 // Only a regular file that may be written is replaced: a folder, a device or a read-only file is
 // refused, since the user made it so or it is no history at all.
-Existing ExistingTarget(const std::wstring& Path) {
+Earlier ExistingTarget(const std::wstring& Path) {
     const DWORD attributes = ::GetFileAttributesW(Path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND ? Existing::None : Existing::Refused;
+        return {error == ERROR_FILE_NOT_FOUND ? Existing::None : Existing::Refused};
     }
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-        return Existing::Refused;
+        return {Existing::Refused};
     }
     const HANDLE file =
         ::CreateFileW(Path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return Existing::Refused;
+        return {Existing::Refused};
     }
     const bool onDisk = ::GetFileType(file) == FILE_TYPE_DISK;
     ::CloseHandle(file);
-    return onDisk ? Existing::File : Existing::Refused;
+    return {onDisk ? Existing::File : Existing::Refused, attributes};
 }
 
-// The earlier file's attributes, access rights and creation time go to its replacement.
-bool TakePlace(const Temporary& File, const std::wstring& Target, Existing Earlier) {
-    if (Earlier == Existing::File) {
-        return ::ReplaceFileW(Target.c_str(), File.Path.c_str(), nullptr,
+// The earlier file's attributes, access rights and creation time go to its replacement. The
+// attributes are given to the new file first as well: Wine's ReplaceFileW does not carry them.
+bool TakePlace(const Temporary& File, const std::wstring& Target, const Earlier& Replaced) {
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (Replaced.Kind == Existing::File) {
+        const DWORD attributes = Replaced.Attributes & kept;
+        return ::SetFileAttributesW(File.Path.c_str(),
+                                    attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) &&
+               ::ReplaceFileW(Target.c_str(), File.Path.c_str(), nullptr,
                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
     }
     return ::MoveFileExW(File.Path.c_str(), Target.c_str(), MOVEFILE_WRITE_THROUGH);
@@ -162,9 +173,10 @@ WindowsSaveResult SaveThroughWindows(const std::string& Path, const std::string&
     if (!target || nameStart == std::wstring::npos || nameStart + 1 == target->size()) {
         return WindowsSaveResult::CannotCreate;
     }
-    const Existing earlier = ExistingTarget(*target);
+    const Earlier earlier = ExistingTarget(*target);
     Temporary temporary;
-    if (earlier == Existing::Refused || !CreateTemporary(target->substr(0, nameStart), temporary)) {
+    if (earlier.Kind == Existing::Refused ||
+        !CreateTemporary(target->substr(0, nameStart), temporary)) {
         return WindowsSaveResult::CannotCreate;
     }
     if (!Complete(temporary, Bytes)) {
