@@ -1,6 +1,6 @@
 #include "toolkit/WindowsSave.h"
 
-#include <windows.h>
+#include "toolkit/WindowsSaveCalls.h"
 
 #include <algorithm>
 #include <optional>
@@ -100,7 +100,7 @@ bool WriteAll(HANDLE File, const std::string& Bytes) {
     while (left > 0) {
         const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(left, 1 << 30));
         DWORD written = 0;
-        if (!::WriteFile(File, next, asked, &written, nullptr) || written == 0) {
+        if (!WindowsCalls().Write(File, next, asked, &written, nullptr) || written == 0) {
             return false;
         }
         next += written;
@@ -112,8 +112,8 @@ bool WriteAll(HANDLE File, const std::string& Bytes) {
 // The data on the disk and the handle closed, each checked: a network share reports a late
 // write error only on close. The handle is gone once the close was tried.
 bool Complete(Temporary& File, const std::string& Bytes) {
-    return WriteAll(File.File, Bytes) && ::FlushFileBuffers(File.File) &&
-           ::CloseHandle(std::exchange(File.File, INVALID_HANDLE_VALUE));
+    return WriteAll(File.File, Bytes) && WindowsCalls().Flush(File.File) &&
+           WindowsCalls().Close(std::exchange(File.File, INVALID_HANDLE_VALUE));
 }
 
 enum class Existing { None, File, Refused };
@@ -154,10 +154,10 @@ bool TakePlace(const Temporary& File, const std::wstring& Target, const Earlier&
         const DWORD attributes = Replaced.Attributes & kept;
         return ::SetFileAttributesW(File.Path.c_str(),
                                     attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) &&
-               ::ReplaceFileW(Target.c_str(), File.Path.c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+               WindowsCalls().Replace(Target.c_str(), File.Path.c_str(), nullptr,
+                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
     }
-    return ::MoveFileExW(File.Path.c_str(), Target.c_str(), MOVEFILE_WRITE_THROUGH);
+    return WindowsCalls().Move(File.Path.c_str(), Target.c_str(), MOVEFILE_WRITE_THROUGH);
 }
 
 bool DiskFull(DWORD Error) {
@@ -165,6 +165,11 @@ bool DiskFull(DWORD Error) {
 }
 
 } // namespace
+
+WindowsSaveCalls& WindowsCalls() {
+    static WindowsSaveCalls calls;
+    return calls;
+}
 
 WindowsSaveResult SaveThroughWindows(const std::string& Path, const std::string& Bytes) {
     const std::optional<std::wstring> wide = Wide(Path);

@@ -7,7 +7,7 @@ set -euo pipefail
 build=$(realpath "${1:?the build-windows folder}")
 shift
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(tst_textfile tst_savefailures tst_saving tst_savekill tst_closing)
+[ ${#suites[@]} -gt 0 ] || suites=(tst_textfile tst_windowssave tst_savefailures tst_saving tst_savekill tst_closing)
 
 # shellcheck source-path=SCRIPTDIR source=../e2e/checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/checks.sh"
