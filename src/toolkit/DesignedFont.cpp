@@ -1,5 +1,6 @@
 #include "toolkit/DesignedFont.h"
 
+#include <QFont>
 #include <QFontDatabase>
 
 #ifdef Q_OS_WIN

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
-
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 #include <windows.h>
 
 // The calls through which the Windows writer reaches the disk, replaceable so that a test can
