@@ -26,7 +26,11 @@ QFont SystemFace() {
     ::SelectObject(screen, earlier);
     ::ReleaseDC(nullptr, screen);
     ::DeleteObject(font);
-    return length > 1 ? QFont(QString::fromWCharArray(face, length - 1)) : system;
+    QFont drawn = system;
+    if (length > 1) {
+        drawn.setFamily(QString::fromWCharArray(face, length - 1));
+    }
+    return drawn;
 }
 
 } // namespace

@@ -51,6 +51,18 @@ start_zelmo() {
     focus "$main_window"
 }
 
+# As the harness activates a window, and then until Wine has the keyboard there: the window
+# manager marks the window active as soon as it asks Wine to take the focus, and keys sent before
+# Wine has given the X focus to the window go nowhere.
+focus() {
+    xdotool windowactivate --sync "$1"
+    wait_until "Wine to give the window $1 the keyboard" keyboard_focus_on "$1"
+}
+
+keyboard_focus_on() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
 # The harness stops zelmo last, before its X server: Wine's server goes with it.
 stop_zelmo() {
     if zelmo_running; then
