@@ -26,6 +26,11 @@
 #include <string>
 #include <vector>
 
+#ifdef Q_OS_WIN
+// Windows has no hang-up signal; its row is skipped there with the other signals.
+constexpr int SIGHUP = 1;
+#endif
+
 namespace {
 
 const std::string Question =

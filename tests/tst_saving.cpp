@@ -166,8 +166,11 @@ void TstSaving::replacesAnExistingFileWithoutAQuestion() {
     SaveAs(path);
 
     QCOMPARE(ReadFile(path), TwoRecords);
+#ifdef Q_OS_UNIX
+    // Windows files have no group and other permissions to keep.
     QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
     QCOMPARE(questions, 0);
     QCOMPARE(errorBoxes.size(), size_t(0));
     QVERIFY(!form->buSave->Enabled());
@@ -285,6 +288,9 @@ void TstSaving::failureIsShownAndChangesNothing() {
 }
 
 void TstSaving::fullDiskIsAStreamWriteError() {
+#ifndef Q_OS_UNIX
+    QSKIP("A full disk is made by mounting a small tmpfs, on Unix only.");
+#endif
     if (!RunsAsRoot())
         QSKIP(
             "Mounting a small tmpfs as a full disk needs root; run the tests as root, as CI does.");

@@ -30,6 +30,9 @@
 #ifdef Q_OS_LINUX
 #include <sys/sysmacros.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -40,6 +43,7 @@ constexpr const char* SaveSwitch = "--save-text-file";
 // The unprivileged user that plants links and runs saves for the tests that run as root.
 constexpr unsigned NobodyId = 65534;
 
+#ifdef Q_OS_UNIX
 ChildRun RunAsNobody(const QString& Setpriv, const QStringList& Command) {
     const QString id = QString::number(NobodyId);
     return RunProgram(Setpriv,
@@ -78,7 +82,6 @@ private:
     QString Path;
 };
 
-#ifdef Q_OS_UNIX
 bool MakeFifo(const QString& Path) {
     return mkfifo(QFile::encodeName(Path).constData(), 0644) == 0;
 }
@@ -124,6 +127,13 @@ private:
     QString Path;
 };
 
+#ifdef Q_OS_WIN
+// Windows takes "." and ".." out of a path by its letters before it looks at the folders.
+const QString PosixPathsOnly = "Windows resolves \".\" and \"..\" before it looks at the disk";
+#else
+const QString PosixPathsOnly;
+#endif
+
 // How a failure case is set up in its folder: the path to save to, or why this system cannot set
 // the case up.
 struct Arrangement {
@@ -148,6 +158,8 @@ private slots:
     void replacesTargetOfSymbolicLink();
     void replacesUnderLongestNames_data();
     void replacesUnderLongestNames();
+    void keepsWindowsAttributes_data();
+    void keepsWindowsAttributes();
     void keepsOwnerAndGroup_data();
     void keepsOwnerAndGroup();
     void replacesInStickyFolderOnlyTrustedFiles_data();
@@ -218,6 +230,10 @@ void TstTextFile::replacesEarlierFileKeepingPermissions() {
     QFETCH(QByteArray, earlier);
     QFETCH(int, mode);
     QFETCH(QByteArray, bytes);
+#ifdef Q_OS_WIN
+    if (mode != 0644)
+        QSKIP("Windows files carry no Unix mode bits; only the earlier bytes are replaced.");
+#endif
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QString target = temp.filePath("history.txt");
@@ -226,7 +242,9 @@ void TstTextFile::replacesEarlierFileKeepingPermissions() {
     QCOMPARE(SaveOutcome(target.toUtf8(), bytes), QByteArray("saved"));
 
     QCOMPARE(ReadFile(target), bytes);
+#ifdef Q_OS_UNIX
     QCOMPARE(QString::number(ModeOf(QFileInfo(target)), 8), QString::number(mode, 8));
+#endif
     QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
 }
 
@@ -310,6 +328,36 @@ void TstTextFile::replacesUnderLongestNames() {
 
     QCOMPARE(ReadFile(target), TwoRecords);
     QCOMPARE(EntriesOf(temp.path()), QStringList{name});
+}
+
+void TstTextFile::keepsWindowsAttributes_data() {
+    QTest::addColumn<unsigned>("attributes");
+
+#ifdef Q_OS_WIN
+    QTest::newRow("hidden") << unsigned(FILE_ATTRIBUTE_HIDDEN);
+    QTest::newRow("hidden system file") << unsigned(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    QTest::newRow("archive") << unsigned(FILE_ATTRIBUTE_ARCHIVE);
+#endif
+}
+
+void TstTextFile::keepsWindowsAttributes() {
+#ifdef Q_OS_WIN
+    QFETCH(unsigned, attributes);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
+    const std::wstring native = QDir::toNativeSeparators(target).toStdWString();
+    QVERIFY(WriteFile(target, "tkf0101a009c\r\n"));
+    QVERIFY(SetFileAttributesW(native.c_str(), attributes));
+
+    QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
+
+    QCOMPARE(ReadFile(target), TwoRecords);
+    QCOMPARE(GetFileAttributesW(native.c_str()) & attributes, attributes);
+    QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
+#else
+    QSKIP("File attributes are Windows's.");
+#endif
 }
 
 void TstTextFile::keepsOwnerAndGroup_data() {
@@ -435,6 +483,10 @@ void TstTextFile::savesUnderAwkwardPath_data() {
 
 void TstTextFile::savesUnderAwkwardPath() {
     QFETCH(QString, path);
+#ifdef Q_OS_WIN
+    if (path.contains('"') || path.contains('\n'))
+        QSKIP("Windows takes no quotes or line breaks in a name.");
+#endif
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QString target = temp.filePath(path);
@@ -456,7 +508,7 @@ void TstTextFile::refusesToCreate_data() {
     QTest::newRow("missing folder") << Arrange(nothing);
     QTest::newRow("path kept as typed") << Arrange([](const QString& Folder) {
         WriteFile(Folder + "/history.txt", TwoRecords);
-        return Arrangement{Folder + "/./missing//../history.txt", {}};
+        return Arrangement{Folder + "/./missing//../history.txt", PosixPathsOnly};
     });
     QTest::newRow("missing folder, awkward name") << Arrange([](const QString& Folder) {
         return Arrangement{Folder + QString::fromUtf8("/gone \"für\"/it's\nmine é.txt"), {}};
@@ -483,8 +535,22 @@ void TstTextFile::refusesToCreate_data() {
     });
     QTest::newRow("path longer than the system takes") << Arrange([](const QString& Folder) {
         WriteFile(Folder + "/history.txt", TwoRecords);
-        return Arrangement{Folder + QString("/.").repeated(2100) + "/history.txt", {}};
+        return Arrangement{Folder + QString("/.").repeated(2100) + "/history.txt", PosixPathsOnly};
     });
+#ifdef Q_OS_WIN
+    QTest::newRow("name with characters Windows refuses") << Arrange([](const QString& Folder) {
+        return Arrangement{Folder + "/what? <all>|*.txt", {}};
+    });
+    QTest::newRow("device name") << Arrange([](const QString& Folder) {
+        return Arrangement{Folder + "\\NUL", {}};
+    });
+    QTest::newRow("backslashes, missing folder") << Arrange([](const QString& Folder) {
+        return Arrangement{QDir::toNativeSeparators(Folder + "/missing/history.txt"), {}};
+    });
+    QTest::newRow("path longer than Windows takes") << Arrange([](const QString& Folder) {
+        return Arrangement{Folder + QString("/folder").repeated(5000) + "/history.txt", {}};
+    });
+#endif
 #ifdef Q_OS_UNIX
     QTest::newRow("link to a read-only file") << Arrange([](const QString& Folder) {
         QDir(Folder).mkdir("store");

@@ -1,6 +1,7 @@
 #include "toolkit/Application.h"
 
 #include "toolkit/ApplicationIcon.h"
+#include "toolkit/DesignedFont.h"
 #include "toolkit/FirstFrame.h"
 #include "toolkit/FormClosing.h"
 #include "toolkit/Forms.h"
@@ -22,6 +23,7 @@ TApplication::TApplication(int& argc, char** argv)
     : application(OpenApplication(argc, argv))
     , icon(std::make_unique<ApplicationIcon>()) {
     OutliveSessionManager();
+    TakeSystemFace();
     const QStringList arguments = QApplication::arguments();
     title = ApplicationTitle(arguments.isEmpty() ? QApplication::applicationFilePath().toStdString()
                                                  : arguments.constFirst().toStdString());

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -53,7 +54,8 @@ std::optional<std::string> RunSaveDialog(const std::string& Preset) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst().toStdString();
+    // Qt hands back '/' on every system; the user is shown the path as the system writes it.
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst()).toStdString();
 }
 
 QPoint SaveDialogPosition(const QRect& Screen, const QSize& Dialog) {

@@ -2,9 +2,9 @@
 
 #include "toolkit/AccessKeys.h"
 #include "toolkit/Accessibility.h"
+#include "toolkit/DesignedFont.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -31,13 +31,7 @@ FormWindow::FormWindow(std::function<bool()> MayClose)
     , accessKeys(
           std::make_unique<AccessKeys>(*this, [this](char Letter) { PressAccessKey(Letter); })) {
     ReportFormsAsFrames();
-    // Where the designed font is missing, the system's own sans-serif font stands in; asking for
-    // the missing family would only send the font matching on a longer search.
-    const QString designed = QStringLiteral("MS Sans Serif");
-    QFont font = QFontDatabase::hasFamily(designed) ? QFont(designed) : QFont();
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    setFont(font);
+    setFont(DesignedFont());
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
