@@ -46,7 +46,7 @@ bench_packages+=(libxcb-damage0-dev pkg-config)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 windows_packages+=(mingw-w64-x86-64-dev ninja-build dpkg-dev xz-utils perl python3)
 windows_packages+=(icoutils zip unzip wixl msitools)
-windows_packages+=(wine wine64 xvfb openbox xdotool x11-utils imagemagick)
+windows_packages+=(wine wine64 xvfb openbox xdotool x11-utils imagemagick xclip)
 
 wanted=("${build_packages[@]}")
 case "${1:-}" in
