@@ -19,6 +19,8 @@ test_packages+=(openbox x11-xkb-utils xkb-data)
 test_packages+=(x11-xserver-utils)
 # The accessibility tree as a screen reader walks it.
 test_packages+=(at-spi2-core python3-pyatspi dbus-x11)
+# Qt's own texts in Russian and German, and the locales' definitions to generate them from.
+test_packages+=(qt6-translations-l10n locales)
 # A Wayland compositor, headless, with its keyboard and screenshots.
 test_packages+=(sway wtype grim qt6-wayland)
 # A session manager of the tests' own.
