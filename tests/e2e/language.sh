@@ -35,7 +35,7 @@ expect_names() {
     shift 2
     shown=$(names "$title" "$role") || fail "no window \"$title\" on the accessibility bus"
     [ "$shown" = "$(printf '%s\n' "$@")" ] ||
-        fail "the ${role}s of \"$title\" read \"$(echo $shown)\", not \"$*\""
+        fail "the ${role}s of \"$title\" read \"$(paste -sd , <<<"$shown")\", not \"$(IFS=,; echo "$*")\""
 }
 
 includes_name() {
