@@ -26,11 +26,11 @@ test_packages+=(sway wtype grim qt6-wayland)
 # A session manager of the tests' own.
 test_packages+=(libsm-dev)
 test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
-# The package as a distribution checks it.
-test_packages+=(lintian)
+# The package, built and checked as a distribution does.
+test_packages+=(debhelper lintian)
 test_packages+=(appstream-compose)  # appstreamcli compose reads the installed icons as a software centre does
-# dpkg-buildflags, dpkg-shlibdeps and dpkg-deb; strip; the last commit's time.
-package_packages=(dpkg-dev binutils git)
+# dpkg-buildpackage and dh, which build debian/; the last commit's time.
+package_packages=(dpkg-dev debhelper git)
 # clang-format 14, as the tree is formatted, and the shell scripts' checker.
 check_packages=(clang-format shellcheck git)
 bench_packages=(xvfb libxcb1-dev openbox)
