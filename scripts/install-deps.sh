@@ -20,6 +20,8 @@ test_packages+=(openbox x11-xkb-utils xkb-data)
 test_packages+=(x11-xserver-utils)
 # The accessibility tree as a screen reader walks it.
 test_packages+=(at-spi2-core python3-pyatspi dbus-x11)
+# Qt's own texts in Russian and German, and the locales' definitions to generate them from.
+test_packages+=(qt6-translations-l10n locales)
 # A Wayland compositor, headless, with its keyboard and screenshots.
 test_packages+=(sway wtype grim qt6-wayland)
 # A session manager of the tests' own.
@@ -30,11 +32,11 @@ test_packages+=(xclip)
 # append-only folder.
 test_packages+=(acl attr e2fsprogs)
 test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
-# The package as a distribution checks it.
-test_packages+=(lintian)
+# The package, built and checked as a distribution does.
+test_packages+=(debhelper lintian)
 test_packages+=(appstream-compose)  # appstreamcli compose reads the installed icons as a software centre does
-# dpkg-buildflags, dpkg-shlibdeps and dpkg-deb; strip; the last commit's time.
-package_packages=(dpkg-dev binutils git)
+# dpkg-buildpackage and dh, which build debian/; the last commit's time.
+package_packages=(dpkg-dev debhelper git)
 # clang-format 14, as the tree is formatted, and the shell scripts' checker.
 check_packages=(clang-format shellcheck git)
 bench_packages=(xvfb libxcb1-dev openbox)

@@ -5,6 +5,7 @@
 #include "toolkit/FirstFrame.h"
 #include "toolkit/FormClosing.h"
 #include "toolkit/Forms.h"
+#include "toolkit/QtTranslations.h"
 #include "toolkit/SessionManagerLoss.h"
 #include "toolkit/Widgets.h"
 #include "toolkit/WindowSystem.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 std::string title;
@@ -21,7 +24,8 @@ const QString applicationId = QStringLiteral("org.example.Zelmo");
 
 TApplication::TApplication(int& argc, char** argv)
     : application(OpenApplication(argc, argv))
-    , icon(std::make_unique<ApplicationIcon>()) {
+    , icon(std::make_unique<ApplicationIcon>())
+    , qtTranslations(InstallQtTranslations(QLocale::system())) {
     OutliveSessionManager();
     TakeSystemFace();
     const QStringList arguments = QApplication::arguments();

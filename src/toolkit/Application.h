@@ -5,6 +5,7 @@
 
 class ApplicationIcon;
 class QApplication;
+class QTranslator;
 class TForm;
 
 // The application object: the title of error boxes and the taskbar, and the message loop.
@@ -21,6 +22,7 @@ public:
 private:
     std::unique_ptr<QApplication> application;
     std::unique_ptr<ApplicationIcon> icon;
+    std::unique_ptr<QTranslator> qtTranslations;
 };
 
 // The application title for an executable's path: the file name cut at the first "." after its

@@ -4,6 +4,9 @@
     accessibility.py description NAME TEXT exits 0 when the object named NAME has that description
     accessibility.py listen                prints each description change as NAME|DESCRIPTION,
                                            after a first line "listening"
+    accessibility.py names TITLE ROLE      prints the names of the objects of ROLE ("push button",
+                                           "label") in zelmo's window or dialog titled TITLE, one
+                                           a line, in the tree's order
 
 Run it under /usr/bin/python3, where Debian's pyatspi is, on the session bus zelmo uses.
 """
@@ -75,6 +78,35 @@ def has_description(name, description):
     return accessible is not None and accessible.description == description
 
 
+def window(title):
+    application = zelmo()
+    for child in application or []:
+        if child is not None and child.name == title:
+            return child
+    return None
+
+
+def names(root, role_name):
+    # pyatspi's own search stops at the first child that has gone, as the file dialog's do.
+    found = []
+    for child in root:
+        if child is not None:
+            if child.getRoleName() == role_name:
+                found.append(child.name)
+            found += names(child, role_name)
+    return found
+
+
+def print_names(title, role_name):
+    shown = window(title)
+    if shown is None:
+        print(f"zelmo shows no window titled {title!r}", file=sys.stderr)
+        return 1
+    for name in names(shown, role_name):
+        print(name)
+    return 0
+
+
 def listen():
     def changed(event):
         print(f"{event.source.name}|{event.source.description}", flush=True)
@@ -102,6 +134,8 @@ def main(arguments):
         return 1 if failures else 0
     if arguments[:1] == ["description"] and len(arguments) == 3:
         return 0 if has_description(arguments[1], arguments[2]) else 1
+    if arguments[:1] == ["names"] and len(arguments) == 3:
+        return print_names(arguments[1], arguments[2])
     if arguments == ["listen"]:
         listen()
         return 0

@@ -206,7 +206,7 @@ check_tree() {
 }
 
 check_package() {
-    need dpkg dpkg-deb dpkg-shlibdeps dpkg-buildflags dpkg-parsechangelog lintian ldd readelf file strip
+    need dpkg dpkg-deb dpkg-buildpackage dpkg-parsechangelog dh lintian ldd readelf file
     local arch
     arch=$(dpkg --print-architecture)
     rm -rf "$scratch"
@@ -249,7 +249,7 @@ check_package() {
     [ "$field" = zelmo ] || fail "package name is '$field'"
     package_version=$(dpkg-deb -f "$deb" Version)
     [ "${package_version%-*}" = "$version" ] ||
-        fail "package version is '$package_version', the project is $version (dist/debian/changelog)"
+        fail "package version is '$package_version', the project is $version (debian/changelog)"
     [ "$(basename "$deb")" = "zelmo_${package_version}_${arch}.deb" ] || fail "the package is named $(basename "$deb")"
     field=$(dpkg-deb -f "$deb" Architecture)
     [ "$field" = "$arch" ] || fail "package architecture is '$field', not $arch"
@@ -271,6 +271,9 @@ check_package() {
     for pkg in libqt6widgets6 libqt6core6 libc6; do
         has_dependency "$depends" "$pkg" || fail "Depends does not name $pkg"
     done
+    # Qt's dialogs and menus speak the user's language only with Qt's translations installed.
+    has_dependency "$(dpkg-deb -f "$deb" Recommends)" qt6-translations-l10n ||
+        fail "Recommends does not name qt6-translations-l10n"
 
     # Members are listed as ./usr/...; the directories themselves are not compared.
     check_file_list "the package" share/doc/zelmo/copyright share/doc/zelmo/changelog.Debian.gz \
@@ -290,13 +293,13 @@ check_package() {
         odd=$(awk '{print $4, $5}' <<<"$listing" | sort -u | grep -vx "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')" || true)
         [ -z "$odd" ] || fail "members are dated $odd, not by the last commit"
     fi
-    gzip -dc "$(dirname "$deb")/stage/usr/share/doc/zelmo/changelog.Debian.gz" | head -n 1 | grep -q "($package_version)" ||
-        fail "changelog.Debian.gz does not begin with version $package_version"
 
     # Unpacked, the program finds every library it needs on this system, and is built as Debian
     # builds: hardened, stripped, with no path of the build machine in it.
     local root=$scratch/root exe
     dpkg-deb -x "$deb" "$root"
+    gzip -dc "$root/usr/share/doc/zelmo/changelog.Debian.gz" | head -n 1 | grep -q "($package_version)" ||
+        fail "changelog.Debian.gz does not begin with version $package_version"
     exe=$root$prefix/$bindir/zelmo
     if [ -x "$exe" ]; then
         local missing
