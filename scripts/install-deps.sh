@@ -22,6 +22,8 @@ test_packages+=(at-spi2-core python3-pyatspi dbus-x11)
 test_packages+=(sway wtype grim qt6-wayland)
 # A session manager of the tests' own.
 test_packages+=(libsm-dev)
+# Another program reading the clipboard and the X11 selection.
+test_packages+=(xclip)
 test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
 # The package as a distribution checks it.
 test_packages+=(lintian)

@@ -3,6 +3,7 @@
 #include "toolkit/Ansi.h"
 #include "toolkit/KeyCharacters.h"
 #include "toolkit/MemoLayout.h"
+#include "toolkit/SelectionMimeData.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -10,6 +11,34 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
+
+#include <algorithm>
+
+namespace {
+
+// The keys with which Qt's text box changes its text: what they type, and its editing keys.
+bool KeyEdits(const QKeyEvent& Key) {
+    if (Key.matches(QKeySequence::Copy) || Key.matches(QKeySequence::SelectAll)) {
+        return false;
+    }
+    const QString text = Key.text();
+    if (!text.isEmpty() && (text.front().isPrint() || text.front() == u'\r')) {
+        return true;
+    }
+    for (const auto edit :
+         {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
+          QKeySequence::InsertLineSeparator}) {
+        if (Key.matches(edit)) {
+            return true;
+        }
+    }
+    return Key.key() == Qt::Key_Backspace || Key.key() == Qt::Key_Delete;
+}
+
+} // namespace
 
 MemoWidget::MemoWidget() {
     auto* text = new QTextDocument(this);
@@ -30,16 +59,81 @@ MemoWidget::MemoWidget() {
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Inactive, QPalette::Text));
     setPalette(colours);
-    connect(text, &QTextDocument::contentsChange, this, [this] {
-        if (!changingByProgram) {
-            ansiCurrent = false;
-        }
-    });
-    QAccessible::installActivationObserver(this);
 }
 
+// What was copied stays pasteable once the box is gone.
 MemoWidget::~MemoWidget() {
-    QAccessible::removeActivationObserver(this);
+    KeepCopiesFrom(0);
+}
+
+QMimeData* MemoWidget::createMimeDataFromSelection() const {
+    const QTextCursor selection = textCursor();
+    auto* copy =
+        new SelectionMimeData(*document(), selection.selectionStart(), selection.selectionEnd());
+    if (copyAtOnce) {
+        copy->KeepFrom(0);
+        return copy;
+    }
+    std::erase_if(copies, [](const QPointer<SelectionMimeData>& Copy) { return Copy.isNull(); });
+    copies.emplace_back(copy);
+    return copy;
+}
+
+void MemoWidget::KeepCopiesFrom(int Position) {
+    for (const QPointer<SelectionMimeData>& copy : copies) {
+        if (copy) {
+            copy->KeepFrom(Position);
+        }
+    }
+}
+
+// Where a key may change the text: at the selection, or before it for Backspace, which may
+// join the line with the one before, and Ctrl+Backspace, which erases the word before.
+int MemoWidget::FirstPositionAKeyMayChange() const {
+    QTextCursor start(document());
+    start.setPosition(textCursor().selectionStart());
+    start.movePosition(QTextCursor::PreviousWord);
+    start.movePosition(QTextCursor::PreviousCharacter);
+    start.movePosition(QTextCursor::StartOfBlock);
+    return start.position();
+}
+
+// Copies keep their text before the user changes the text they were taken from.
+bool MemoWidget::event(QEvent* Event) {
+    if (Event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            KeepCopiesFrom(0);
+        } else if (KeyEdits(*key)) {
+            KeepCopiesFrom(FirstPositionAKeyMayChange());
+        }
+        copyAtOnce = key->matches(QKeySequence::Cut);
+    } else if (Event->type() == QEvent::InputMethod) {
+        KeepCopiesFrom(FirstPositionAKeyMayChange());
+    } else if (Event->type() == QEvent::ContextMenu) {
+        // The menu opened from the keyboard.
+        KeepCopiesFrom(0);
+        copyAtOnce = true;
+    }
+    const bool handled = QPlainTextEdit::event(Event);
+    copyAtOnce = false;
+    return handled;
+}
+
+// A drop or a middle-click paste may change the text anywhere, and the context menu's Cut,
+// Delete and Undo too; a drag that moves the selection takes it away.
+bool MemoWidget::viewportEvent(QEvent* Event) {
+    const QEvent::Type type = Event->type();
+    const bool mayChangeAnywhere = type == QEvent::Drop || type == QEvent::ContextMenu ||
+                                   (type == QEvent::MouseButtonRelease &&
+                                    static_cast<QMouseEvent*>(Event)->button() == Qt::MiddleButton);
+    if (mayChangeAnywhere) {
+        KeepCopiesFrom(0);
+    }
+    copyAtOnce = type == QEvent::ContextMenu || type == QEvent::MouseMove;
+    const bool handled = QPlainTextEdit::viewportEvent(Event);
+    copyAtOnce = false;
+    return handled;
 }
 
 void MemoWidget::ShowCaretAt(const QTextCursor& Caret) {
@@ -104,7 +198,6 @@ void MemoWidget::RepaintFrom(const QTextBlock& Line, bool LinesRemoved) {
 }
 
 void MemoWidget::keyPressEvent(QKeyEvent* Event) {
-    ReachIn();
     // Shift+Enter would break the line inside the line, a break that no line count or file can
     // hold; with Shift or Ctrl, Enter breaks it as Enter alone does.
     const auto lineModifiers = Qt::ShiftModifier | Qt::ControlModifier;
