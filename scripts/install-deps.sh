@@ -33,6 +33,8 @@ package_packages=(dpkg-dev binutils git)
 bench_packages=(xvfb libxcb1-dev openbox)
 # The start-up benchmark sees the history list drawn through the DAMAGE extension.
 bench_packages+=(libxcb-damage0-dev pkg-config)
+# Input sent through the X server (XTest), and a copy seen taking the clipboard (XFixes).
+bench_packages+=(libxcb-xtest0-dev libxcb-xfixes0-dev)
 
 wanted=("${build_packages[@]}")
 case "${1:-}" in
