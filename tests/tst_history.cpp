@@ -4,7 +4,6 @@
 #include "toolkit/Widgets.h"
 #include "ui/Zelmou1.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -557,6 +556,9 @@ void TstHistory::copyKeepsTheTextAsCopied_data() {
     QTest::newRow("the first line deleted") << "delete first";
     QTest::newRow("a letter typed over the selection") << "type";
     QTest::newRow("Backspace in the copied line") << "backspace";
+    QTest::newRow("letters typed before the copied lines") << "type before";
+    QTest::newRow("letters typed inside the copied lines") << "type inside";
+    QTest::newRow("Delete at the end of a copied line") << "delete";
     QTest::newRow("the typing undone") << "undo";
     QTest::newRow("the copy pasted over the whole list") << "paste";
     QTest::newRow("the list gone") << "destroy";
@@ -591,6 +593,18 @@ void TstHistory::copyKeepsTheTextAsCopied() {
         box->moveCursor(QTextCursor::StartOfBlock);
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClick(box, Qt::Key_Backspace, Qt::ControlModifier);
+    } else if (change == "type before" || change == "type inside") {
+        const int line = change == "type before" ? 0 : 2;
+        box->setTextCursor(QTextCursor(box->document()->findBlockByNumber(line)));
+        QTest::keyClicks(box, "YZ");
+        QTest::keyClick(box, Qt::Key_Return);
+    } else if (change == "delete") {
+        QTextCursor end(box->document()->findBlockByNumber(1));
+        end.movePosition(QTextCursor::EndOfBlock);
+        box->setTextCursor(end);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_K, Qt::ControlModifier);
     } else if (change == "undo") {
         QTest::keyClicks(box, "X");
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);

@@ -13,6 +13,7 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -71,7 +72,7 @@ QMimeData* MemoWidget::createMimeDataFromSelection() const {
     auto* copy =
         new SelectionMimeData(*document(), selection.selectionStart(), selection.selectionEnd());
     if (copyAtOnce) {
-        copy->KeepFrom(0);
+        copy->KeepBetween(0, selection.selectionEnd());
         return copy;
     }
     std::erase_if(copies, [](const QPointer<SelectionMimeData>& Copy) { return Copy.isNull(); });
@@ -80,44 +81,74 @@ QMimeData* MemoWidget::createMimeDataFromSelection() const {
 }
 
 void MemoWidget::KeepCopiesFrom(int Position) {
+    KeepCopiesBetween({Position, std::numeric_limits<int>::max()});
+}
+
+void MemoWidget::KeepCopiesBetween(const Reach& Change) {
     for (const QPointer<SelectionMimeData>& copy : copies) {
         if (copy) {
-            copy->KeepFrom(Position);
+            copy->KeepBetween(Change.From, Change.To);
         }
     }
 }
 
-// Where a key may change the text: at the selection, or before it for Backspace, which may
-// join the line with the one before, and Ctrl+Backspace, which erases the word before.
-int MemoWidget::FirstPositionAKeyMayChange() const {
+// Where a key may change the text: the selection, and around it the word and the line break
+// that Backspace, Delete and their Ctrl forms may erase.
+MemoWidget::Reach MemoWidget::ReachOfAKey() const {
+    const QTextCursor selection = textCursor();
     QTextCursor start(document());
-    start.setPosition(textCursor().selectionStart());
+    start.setPosition(selection.selectionStart());
     start.movePosition(QTextCursor::PreviousWord);
     start.movePosition(QTextCursor::PreviousCharacter);
     start.movePosition(QTextCursor::StartOfBlock);
-    return start.position();
+    QTextCursor end(document());
+    end.setPosition(selection.selectionEnd());
+    end.movePosition(QTextCursor::NextCharacter);
+    end.movePosition(QTextCursor::NextWord);
+    end.movePosition(QTextCursor::EndOfBlock);
+    return {start.position(), end.position() + 1};
 }
 
-// Copies keep their text before the user changes the text they were taken from.
+// Copies keep the part of their text that the input may change before it does, and find the
+// rest of it where the change moved it.
+bool MemoWidget::WithCopiesKept(const std::optional<Reach>& Change,
+                                const std::function<bool()>& Handle) {
+    const int lengthBefore = document()->characterCount();
+    if (Change) {
+        KeepCopiesBetween(*Change);
+    }
+    const bool handled = Handle();
+    copyAtOnce = false;
+    if (Change) {
+        const int added = document()->characterCount() - lengthBefore;
+        for (const QPointer<SelectionMimeData>& copy : copies) {
+            if (copy) {
+                copy->Shift(Change->To, added);
+            }
+        }
+    }
+    return handled;
+}
+
 bool MemoWidget::event(QEvent* Event) {
+    const Reach anywhere{0, std::numeric_limits<int>::max()};
+    std::optional<Reach> change;
     if (Event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(Event);
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
-            KeepCopiesFrom(0);
+            change = anywhere;
         } else if (KeyEdits(*key)) {
-            KeepCopiesFrom(FirstPositionAKeyMayChange());
+            change = ReachOfAKey();
         }
         copyAtOnce = key->matches(QKeySequence::Cut);
     } else if (Event->type() == QEvent::InputMethod) {
-        KeepCopiesFrom(FirstPositionAKeyMayChange());
+        change = ReachOfAKey();
     } else if (Event->type() == QEvent::ContextMenu) {
         // The menu opened from the keyboard.
-        KeepCopiesFrom(0);
+        change = anywhere;
         copyAtOnce = true;
     }
-    const bool handled = QPlainTextEdit::event(Event);
-    copyAtOnce = false;
-    return handled;
+    return WithCopiesKept(change, [&] { return QPlainTextEdit::event(Event); });
 }
 
 // A drop or a middle-click paste may change the text anywhere, and the context menu's Cut,
@@ -127,13 +158,12 @@ bool MemoWidget::viewportEvent(QEvent* Event) {
     const bool mayChangeAnywhere = type == QEvent::Drop || type == QEvent::ContextMenu ||
                                    (type == QEvent::MouseButtonRelease &&
                                     static_cast<QMouseEvent*>(Event)->button() == Qt::MiddleButton);
+    std::optional<Reach> change;
     if (mayChangeAnywhere) {
-        KeepCopiesFrom(0);
+        change = Reach{0, std::numeric_limits<int>::max()};
     }
     copyAtOnce = type == QEvent::ContextMenu || type == QEvent::MouseMove;
-    const bool handled = QPlainTextEdit::viewportEvent(Event);
-    copyAtOnce = false;
-    return handled;
+    return WithCopiesKept(change, [&] { return QPlainTextEdit::viewportEvent(Event); });
 }
 
 void MemoWidget::ShowCaretAt(const QTextCursor& Caret) {

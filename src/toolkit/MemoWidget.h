@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class SelectionMimeData;
@@ -45,8 +47,16 @@ protected:
     void insertFromMimeData(const QMimeData* Source) override;
 
 private:
+    // The part of the text a change may alter, from From up to To.
+    struct Reach {
+        int From;
+        int To;
+    };
+
     void KeepCopiesFrom(int Position);
-    int FirstPositionAKeyMayChange() const;
+    void KeepCopiesBetween(const Reach& Change);
+    Reach ReachOfAKey() const;
+    bool WithCopiesKept(const std::optional<Reach>& Change, const std::function<bool()>& Handle);
     void ShowCaretAt(const QTextCursor& Caret);
     void PaintPart(const QRect& Part);
     void RepaintFrom(const QTextBlock& Line, bool LinesRemoved);

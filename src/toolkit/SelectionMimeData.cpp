@@ -27,16 +27,38 @@ QString TextBetween(const QTextDocument& Text, int From, int To) {
 
 SelectionMimeData::SelectionMimeData(QTextDocument& Text, int From, int To)
     : text(&Text)
-    , from(From)
-    , to(To) {}
+    , parts{{From, To, false, {}}} {}
 
-void SelectionMimeData::KeepFrom(int Position) {
-    if (Position >= to || !text) {
+void SelectionMimeData::KeepBetween(int From, int To) {
+    if (!text) {
         return;
     }
-    const int start = std::max(from, Position);
-    kept.prepend(TextBetween(*text, start, to));
-    to = start;
+    std::vector<Part> split;
+    for (Part& part : parts) {
+        const int start = std::max(part.Start, From);
+        const int end = std::min(part.End, To);
+        if (part.Kept || start >= end) {
+            split.push_back(std::move(part));
+            continue;
+        }
+        if (part.Start < start) {
+            split.push_back({part.Start, start, false, {}});
+        }
+        split.push_back({start, end, true, TextBetween(*text, start, end)});
+        if (end < part.End) {
+            split.push_back({end, part.End, false, {}});
+        }
+    }
+    parts = std::move(split);
+}
+
+void SelectionMimeData::Shift(int Position, int Added) {
+    for (Part& part : parts) {
+        if (!part.Kept && part.Start >= Position) {
+            part.Start += Added;
+            part.End += Added;
+        }
+    }
 }
 
 QStringList SelectionMimeData::formats() const {
@@ -52,7 +74,14 @@ QVariant SelectionMimeData::retrieveData(const QString& MimeType, QMetaType) con
     if (MimeType != PlainText) {
         return {};
     }
-    QString plain = (text ? TextBetween(*text, from, to) : QString()) + kept;
+    QString plain;
+    for (const Part& part : parts) {
+        if (part.Kept) {
+            plain += part.Text;
+        } else if (text) {
+            plain += TextBetween(*text, part.Start, part.End);
+        }
+    }
     plain.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
     return plain;
 }

@@ -5,17 +5,22 @@
 #include <QString>
 #include <QTextDocument>
 
+#include <vector>
+
 // The text of a selection in a text box, made only when another program or control asks for
 // it: making it on every change of the selection would copy a long history whole each time.
 //
 // It reads the selection from the box's text until a change reaches it; the box keeps the
-// part the change is about to alter first, so that what is pasted is the text at the copy.
+// part a change may alter first, so that what is pasted is the text at the copy.
 class SelectionMimeData : public QMimeData {
 public:
     SelectionMimeData(QTextDocument& Text, int From, int To);
 
-    // Keeps what the selection holds from Position on, before a change there.
-    void KeepFrom(int Position);
+    // Keeps what the selection holds between From and To, before a change there.
+    void KeepBetween(int From, int To);
+    // After a change before Position that added Added characters (fewer than none where it
+    // removed more), the parts still read from the box and not before it move with the text.
+    void Shift(int Position, int Added);
 
     QStringList formats() const override;
     bool hasFormat(const QString& MimeType) const override;
@@ -24,9 +29,14 @@ protected:
     QVariant retrieveData(const QString& MimeType, QMetaType Type) const override;
 
 private:
+    // A part of the selection: read from the box between Start and End, or kept.
+    struct Part {
+        int Start;
+        int End;
+        bool Kept;
+        QString Text;
+    };
+
     QPointer<QTextDocument> text;
-    int from;
-    // The selection's text is the box's text from `from` to `to`, then `kept`.
-    int to;
-    QString kept;
+    std::vector<Part> parts;
 };
