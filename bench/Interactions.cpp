@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -84,6 +85,25 @@ void StartAtTheEnd(BenchWindow& Subject) {
     Subject.Activate();
 }
 
+// The pointer moved onto Point, and the window told of it before anything else comes: Qt takes
+// the first wheel position after the pointer enters as where the wheel starts, not as a turn.
+void Hover(XInput& Input, QPoint Point) {
+    Input.MoveTo(Point);
+    Input.Settle();
+    OnWindowThread([] { QCoreApplication::processEvents(); });
+}
+
+// Before the clock starts, the window has handled and painted everything that came before:
+// a late frame of an earlier input would stop the clock early.
+double TimeToFrame(XInput& Input, BenchWindow& Window, const std::function<void()>& Send,
+                   uint32_t Id, const QRect& Part) {
+    OnWindowThread([&] {
+        QCoreApplication::processEvents();
+        Window.ShowChanges();
+    });
+    return Input.TimeToFrame(Send, Id, Part);
+}
+
 using Samples = std::map<std::string, std::vector<double>>;
 
 struct Subject {
@@ -99,19 +119,24 @@ void Visit(XInput& Input, Subject& Measured) {
     const Places& at = Measured.At;
     Samples& costs = Measured.Costs;
     OnWindowThread([&] { StartAtTheEnd(Measured.Window); });
-    Input.MoveTo(at.ListMiddle);
-    costs["wheel"].push_back(
-        Input.TimeToFrame([&] { Input.Click(WheelAway); }, at.Window, at.List));
-    costs["first click"].push_back(Input.TimeToFrame([&] { Input.Click(); }, at.Window, at.List));
-    costs["type"].push_back(Input.TimeToFrame([&] { Input.Tap(LetterX); }, at.Window, at.List));
-    Input.TimeToFrame([&] { Input.Tap(Backspace); }, at.Window, at.List);
-    costs["ctrl+a"].push_back(
-        Input.TimeToFrame([&] { Input.Tap(LetterA, true); }, at.Window, at.List));
+    Hover(Input, at.ListMiddle);
+    costs["wheel"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Click(WheelAway); }, at.Window, at.List));
+    costs["first click"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List));
+    costs["type"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(LetterX); }, at.Window, at.List));
+    TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List);
+    costs["ctrl+a"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(LetterA, true); }, at.Window, at.List));
+    OnWindowThread([&] { Measured.Window.ShowChanges(); });
     costs["ctrl+c"].push_back(Input.TimeToClipboard([&] { Input.Tap(LetterC, true); }));
-    Input.MoveTo(at.GradeField);
-    costs["leave"].push_back(Input.TimeToFrame([&] { Input.Click(); }, at.Window, at.Whole));
-    costs["key after leaving"].push_back(
-        Input.TimeToFrame([&] { Input.Tap(LetterA); }, at.Window, at.Whole));
+    Hover(Input, at.GradeField);
+    costs["leave"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.Whole));
+    costs["key after leaving"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(LetterA); }, at.Window, at.Whole));
     OnWindowThread([&] {
         ThrowIfErrorBoxCameUp();
         Measured.Window.DropLastRecord();
@@ -130,8 +155,8 @@ void GradeAndRemove(XInput& Input, Subject& Measured) {
     for (int sample = 0; sample < SamplesPerChunk; ++sample) {
         int before = 0;
         OnWindowThread([&] { before = Measured.Window.Records(); });
-        Measured.Costs["grade key"].push_back(
-            Input.TimeToFrame([&] { Input.Tap(LetterA); }, at.Window, at.Whole));
+        Measured.Costs["grade key"].push_back(TimeToFrame(
+            Input, Measured.Window, [&] { Input.Tap(LetterA); }, at.Window, at.Whole));
         OnWindowThread([&] {
             ThrowIfErrorBoxCameUp();
             if (Measured.Window.Records() != before + 1) {
@@ -141,14 +166,14 @@ void GradeAndRemove(XInput& Input, Subject& Measured) {
             Measured.Window.ShowChanges();
         });
     }
-    Input.MoveTo(at.RemoveButton);
+    Hover(Input, at.RemoveButton);
     for (int sample = 0; sample < SamplesPerChunk; ++sample) {
         OnWindowThread([&] {
             Measured.Window.AddRecord(RecordText(Measured.Window.Records()));
             Measured.Window.ShowChanges();
         });
-        Measured.Costs["Remove Last"].push_back(
-            Input.TimeToFrame([&] { Input.Click(); }, at.Window, at.List));
+        Measured.Costs["Remove Last"].push_back(TimeToFrame(
+            Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List));
     }
 }
 
