@@ -4,6 +4,7 @@
 #include "BenchWindow.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 // The bare Qt window, driven as Zelmo's is.
@@ -12,6 +13,7 @@ public:
     QWidget* Window() override { return &window; }
     QWidget* GradeField() override { return window.GradeField(); }
     QWidget* RemoveButton() override { return window.RemoveButton(); }
+    QWidget* HistoryList() override { return window.HistoryList(); }
     int Records() const override { return window.Records(); }
     void AddRecord(const QString& Record) override { window.AddRecord(Record); }
     void DropLastRecord() override { window.DropLastRecord(); }

@@ -17,6 +17,7 @@ public:
 
     QLineEdit* GradeField() const { return grade; }
     QPushButton* RemoveButton() const { return remove; }
+    QPlainTextEdit* HistoryList() const { return history; }
     int Records() const;
     void AddRecord(const QString& Record);
     void DropLastRecord();

@@ -13,18 +13,7 @@
 #include <cstdlib>
 #endif
 
-#include <chrono>
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The sequence number is set back long before it reaches 999 and stops the commits.
-constexpr int KeysBeforeSequenceRestart = 500;
-
-double MicrosecondsSince(Clock::time_point Start) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - Start).count();
-}
 
 // Waits for the X server to have handled every request sent so far, the backing store's last
 // flush among them. Offscreen there is no server and nothing to wait for.
@@ -77,38 +66,4 @@ void BenchWindow::ShowChanges() {
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(Window(), &request);
     RoundTripToServer();
-}
-
-double BenchWindow::TimeGradeKey() {
-    if (++keysSinceRestart == KeysBeforeSequenceRestart) {
-        RestartSequence();
-        keysSinceRestart = 0;
-    }
-    const int before = Records();
-    const Clock::time_point start = Clock::now();
-    QTest::keyClick(GradeField(), 'a');
-    ShowChanges();
-    const double cost = MicrosecondsSince(start);
-    ThrowIfErrorBoxCameUp();
-    if (Records() != before + 1) {
-        throw BenchFailure("a grade key committed no record");
-    }
-    DropLastRecord();
-    ShowChanges();
-    return cost;
-}
-
-double BenchWindow::TimeRemoveLast() {
-    const int size = Records();
-    AddRecord(RecordText(size));
-    ShowChanges();
-    const Clock::time_point start = Clock::now();
-    QTest::mouseClick(RemoveButton(), Qt::LeftButton);
-    ShowChanges();
-    const double cost = MicrosecondsSince(start);
-    ThrowIfErrorBoxCameUp();
-    if (Records() != size) {
-        throw BenchFailure("Remove Last did not remove one record");
-    }
-    return cost;
 }

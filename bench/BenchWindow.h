@@ -4,8 +4,7 @@
 
 class QWidget;
 
-// A window with a grade field, a history list and a Remove Last button, driven by real key
-// events and mouse clicks and timed until the screen shows their effects.
+// A window with a grade field, a history list and a Remove Last button.
 class BenchWindow {
 public:
     virtual ~BenchWindow() = default;
@@ -13,6 +12,7 @@ public:
     virtual QWidget* Window() = 0;
     virtual QWidget* GradeField() = 0;
     virtual QWidget* RemoveButton() = 0;
+    virtual QWidget* HistoryList() = 0;
     virtual int Records() const = 0;
     virtual void AddRecord(const QString& Record) = 0;
     virtual void DropLastRecord() = 0;
@@ -22,16 +22,8 @@ public:
     void Show(int Column, int Row);
     void Activate();
     void FillTo(int Size);
-
-    // Microseconds of one grade key, from the key press to its paint reaching the screen.
-    double TimeGradeKey();
-    // Microseconds of one click of Remove Last, painting included; the history keeps its size.
-    double TimeRemoveLast();
-
-private:
+    // Handles what is still posted, paints what is dirty and waits for it to reach the screen.
     void ShowChanges();
-
-    int keysSinceRestart = 0;
 };
 
 // The record the n-th commit of a session would leave: the code, the sequence number, a grade.

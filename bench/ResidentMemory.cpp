@@ -3,12 +3,18 @@
 #include "BareSubject.h"
 #include "ZelmoSubject.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTest>
 
 #include <cstdio>
 #include <memory>
 #include <optional>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -26,6 +32,15 @@ std::optional<double> ResidentBytes() {
     return std::nullopt;
 }
 
+std::optional<double> BytesInUse() {
+#ifdef __GLIBC__
+    const struct mallinfo2 use = mallinfo2();
+    return static_cast<double>(use.uordblks + use.hblkhd);
+#else
+    return std::nullopt;
+#endif
+}
+
 } // namespace
 
 bool PrintResidentBytesPerRecord(const QString& Subject, int Records) {
@@ -37,13 +52,20 @@ bool PrintResidentBytesPerRecord(const QString& Subject, int Records) {
     }
     window->Show(0, 0);
     window->Activate();
-    const auto before = ResidentBytes();
+    const auto residentBefore = ResidentBytes();
+    const auto inUseBefore = BytesInUse();
     window->FillTo(Records);
+    QTest::mouseClick(static_cast<QAbstractScrollArea*>(window->HistoryList())->viewport(),
+                      Qt::LeftButton);
+    window->ShowChanges();
+    window->Activate();
     QCoreApplication::processEvents();
-    const auto after = ResidentBytes();
-    if (!before || !after || Records <= 0) {
+    const auto residentAfter = ResidentBytes();
+    const auto inUseAfter = BytesInUse();
+    if (!residentBefore || !residentAfter || !inUseBefore || !inUseAfter || Records <= 0) {
         return false;
     }
-    std::printf("%f\n", (*after - *before) / Records);
+    std::printf("%f %f\n", (*residentAfter - *residentBefore) / Records,
+                (*inUseAfter - *inUseBefore) / Records);
     return true;
 }

@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPlainTextDocumentLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <chrono>
 #include <functional>
@@ -39,7 +41,16 @@ void MeasureSaves(ZelmoSubject& Zelmo) {
     const QString zelmoPath = folder.filePath(QStringLiteral("zelmo.txt"));
     const QString barePath = folder.filePath(QStringLiteral("bare.txt"));
     const auto saveZelmo = [&] { Zelmo.SaveTo(zelmoPath); };
-    const auto saveBare = [&] { SaveSafely(barePath, bytes); };
+    // A plain Qt program saving its list takes the list's text, gives each line a CR LF and
+    // writes it safely.
+    QTextDocument bareList;
+    bareList.setDocumentLayout(new QPlainTextDocumentLayout(&bareList));
+    bareList.setPlainText(
+        QString::fromLatin1(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const auto saveBare = [&] {
+        const QString text = bareList.toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+        SaveSafely(barePath, text.toLatin1().toStdString());
+    };
     // What the user typed is taken away again, so that every save writes the same bytes; the
     // list must still read its text back from the box.
     const auto typeIntoHistory = [&] {

@@ -28,18 +28,26 @@ Row RatioRow(std::string Measurement, std::string Size, double Zelmo, double Bas
     return row;
 }
 
+Row LimitRow(std::string Measurement, std::string Size, double Zelmo, double Baseline,
+             std::string Unit, double Limit) {
+    Row row = ShownRow(std::move(Measurement), std::move(Size), Zelmo, Baseline, Unit);
+    row.Target = "<= " + Number(Limit, 1) + " " + Unit;
+    row.Pass = Zelmo <= Limit;
+    return row;
+}
+
 Row ShownRow(std::string Measurement, std::string Size, double Zelmo, double Baseline,
              std::string Unit) {
     return {std::move(Measurement), std::move(Size), Zelmo, Baseline, std::move(Unit), "", {}};
 }
 
 void PrintTable(const std::vector<Row>& Rows) {
-    std::printf("%-44s %8s %12s %12s %6s %9s  %s\n", "measurement", "size", "zelmo", "baseline",
+    std::printf("%-52s %8s %12s %12s %7s %18s  %s\n", "measurement", "size", "zelmo", "baseline",
                 "ratio", "target", "result");
     for (const Row& row : Rows) {
-        std::printf("%-44s %8s %9s %-2s %9s %-2s %6s %9s  %s\n", row.Measurement.c_str(),
-                    row.Size.c_str(), Number(row.Zelmo, 1).c_str(), row.Unit.c_str(),
-                    Number(row.Baseline, 1).c_str(), row.Unit.c_str(),
+        std::printf("%-52s %8s %9s %-2s %9s %-2s %7s %18s  %s\n", row.Measurement.c_str(),
+                    row.Size.c_str(), Number(row.Zelmo, 2).c_str(), row.Unit.c_str(),
+                    Number(row.Baseline, 2).c_str(), row.Unit.c_str(),
                     Number(row.Zelmo / row.Baseline, 2).c_str(), row.Target.c_str(),
                     ResultText(row));
     }

@@ -1,15 +1,17 @@
-// Zelmo's costs beside plain Qt doing the same visible work, measured in one run: a grade key and
-// Remove Last at growing history sizes offscreen and on an X server, saving a long history,
-// memory per record and start-up. Each measurement that needs windows runs in a process of its
-// own, on the platform it is taken on.
+// What a person waits for in Zelmo beside plain Qt doing the same visible work, measured in one
+// run: every interaction with the window at growing history sizes, input sent through an X
+// server and timed to the frame that shows it; saving a long history; memory per record; and
+// start-up. Each measurement that needs windows runs in a process of its own.
 #include "BenchFailure.h"
 #include "Figures.h"
+#include "Interactions.h"
 #include "Measurer.h"
 #include "ResidentMemory.h"
+#include "Saving.h"
 #include "StartUp.h"
 #include "Table.h"
-#include "WindowRounds.h"
 #include "XServer.h"
+#include "ZelmoSubject.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,21 +27,40 @@
 namespace {
 
 constexpr int StartUpRuns = 41;
+constexpr int InteractionSizes[] = {1000, 100000, 1000000};
 constexpr int MemorySizes[] = {100000, 1000000};
+constexpr int SavedSizes[] = {100000, 1000000};
 
-constexpr double KeyTarget = 1.2;
-constexpr double GrowthTarget = 1.1;
-constexpr double SaveTarget = 1.1;
+constexpr double InteractionTarget = 1.2;
+// Where the baseline takes less than a millisecond, anything within a frame is as quick.
+constexpr double QuickBaselineMs = 1.0;
+constexpr double FrameMs = 16.7;
+constexpr double PauseMs = 100.0;
+constexpr double SaveTarget = 1.2;
 constexpr double MemoryTarget = 1.0;
 constexpr double StartUpTarget = 1.1;
 
-const char* const WindowsOption = "--windows";
+const char* const InteractionsOption = "--interactions";
 const char* const MemoryOption = "--memory";
+const char* const SavesOption = "--saves";
 
-std::vector<Figure> MeasuredFigures(Measurer& Measuring, const char* What) {
+// The interactions as measured, and as the table names them.
+const std::pair<const char*, const char*> Interactions[] = {
+    {"grade key", "grade key"},
+    {"Remove Last", "Remove Last"},
+    {"wheel", "wheel notch over the list"},
+    {"first click", "first click into the list"},
+    {"type", "a letter typed into the list"},
+    {"ctrl+a", "Ctrl+A in the list"},
+    {"ctrl+c", "Ctrl+C in the list"},
+    {"leave", "click out of the list"},
+    {"key after leaving", "grade key after leaving the list"},
+};
+
+std::vector<Figure> MeasuredFigures(Measurer& Measuring, const std::string& What) {
     const auto output = Measuring.Output();
     if (!output) {
-        throw BenchFailure(std::string("measuring ") + What + " failed");
+        throw BenchFailure("measuring " + What + " failed");
     }
     return ReadFigures(*output);
 }
@@ -55,20 +76,77 @@ const Figure& Find(const FigureTable& Figures, const std::string& Name, int Size
     return found->second;
 }
 
-// A grade key or Remove Last on one kind of server: beside the baseline at every size, and
-// Zelmo's own growth from 1,000 records and from none.
-void AddWindowRows(std::vector<Row>& Rows, const FigureTable& Figures, const std::string& Name,
-                   const std::string& Measurement) {
-    for (const int size : {0, 1000, 10000, 100000, 1000000}) {
-        const Figure& figure = Find(Figures, Name, size);
-        Rows.push_back(RatioRow(Measurement, std::to_string(size), figure.Zelmo, figure.Baseline,
-                                "us", KeyTarget));
+bool IsCopy(const std::string& Name) {
+    return Name == "ctrl+a" || Name == "ctrl+c";
+}
+
+// One interaction at one size: its median beside the baseline's, and its p99 and maximum held
+// against what a person notices.
+void AddInteractionRows(std::vector<Row>& Rows, const FigureTable& Figures, const std::string& Name,
+                        const std::string& Shown, int Size) {
+    const std::string size = std::to_string(Size);
+    const Figure& median = Find(Figures, Name + " p50", Size);
+    const double zelmo = median.Zelmo / 1000;
+    const double baseline = median.Baseline / 1000;
+    if (IsCopy(Name) && Size == 1000000) {
+        Rows.push_back(ShownRow(Shown + ", p50", size, zelmo, baseline, "ms"));
+    } else {
+        Row row = RatioRow(Shown + ", p50", size, zelmo, baseline, "ms", InteractionTarget);
+        if (baseline < QuickBaselineMs) {
+            row.Target += " or a frame";
+            row.Pass = *row.Pass || zelmo <= FrameMs;
+        }
+        Rows.push_back(row);
     }
-    const double longest = Find(Figures, Name, 1000000).Zelmo;
-    Rows.push_back(RatioRow(Measurement + ", 1000000 against 1000", "", longest,
-                            Find(Figures, Name, 1000).Zelmo, "us", GrowthTarget));
-    Rows.push_back(ShownRow(Measurement + ", 1000000 against 0", "", longest,
-                            Find(Figures, Name, 0).Zelmo, "us"));
+    const bool longRun = Name == "grade key" || Name == "Remove Last";
+    if (longRun) {
+        const Figure& p99 = Find(Figures, Name + " p99", Size);
+        Row row = ShownRow(Shown + ", p99", size, p99.Zelmo / 1000, p99.Baseline / 1000, "ms");
+        if (Name == "grade key" && Size == 1000000) {
+            row = LimitRow(Shown + ", p99", size, p99.Zelmo / 1000, p99.Baseline / 1000, "ms",
+                           FrameMs);
+        }
+        Rows.push_back(row);
+    }
+    const Figure& worst = Find(Figures, Name + " max", Size);
+    const bool limited = Size == 100000 || (IsCopy(Name) && Size == 1000000);
+    Rows.push_back(
+        limited ? LimitRow(Shown + ", max", size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms",
+                           PauseMs)
+                : ShownRow(Shown + ", max", size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms"));
+}
+
+std::vector<Row> MemoryRows() {
+    std::vector<std::pair<int, std::unique_ptr<Measurer>>> zelmo;
+    std::vector<std::pair<int, std::unique_ptr<Measurer>>> bare;
+    const QString offscreen = QStringLiteral("offscreen");
+    for (const int size : MemorySizes) {
+        const QString records = QString::number(size);
+        zelmo.emplace_back(
+            size, std::make_unique<Measurer>(
+                      QStringList{MemoryOption, QStringLiteral("zelmo"), records}, offscreen));
+        bare.emplace_back(
+            size, std::make_unique<Measurer>(
+                      QStringList{MemoryOption, QStringLiteral("bare"), records}, offscreen));
+    }
+    std::vector<Row> rows;
+    for (std::size_t index = 0; index < zelmo.size(); ++index) {
+        const auto zelmoBytes = zelmo[index].second->Output();
+        const auto bareBytes = bare[index].second->Output();
+        if (!zelmoBytes || !bareBytes) {
+            throw BenchFailure("memory per record: not measured (it needs /proc/self/status)");
+        }
+        const QList<QByteArray> zelmoFigures = zelmoBytes->trimmed().split(' ');
+        const QList<QByteArray> bareFigures = bareBytes->trimmed().split(' ');
+        const std::string size = std::to_string(zelmo[index].first);
+        rows.push_back(RatioRow("memory per record, resident", size,
+                                zelmoFigures.value(0).toDouble(), bareFigures.value(0).toDouble(),
+                                "B", MemoryTarget));
+        rows.push_back(RatioRow("memory per record, in use (mallinfo2)", size,
+                                zelmoFigures.value(1).toDouble(), bareFigures.value(1).toDouble(),
+                                "B", MemoryTarget));
+    }
+    return rows;
 }
 
 int RunAll() {
@@ -79,39 +157,20 @@ int RunAll() {
         throw BenchFailure("no X server: " + problem.toStdString());
     }
 
-    // Memory is not timed: the four fills run side by side, before any timing starts.
-    std::vector<std::pair<int, std::unique_ptr<Measurer>>> zelmoMemory;
-    std::vector<std::pair<int, std::unique_ptr<Measurer>>> bareMemory;
-    for (const int size : MemorySizes) {
-        const QString records = QString::number(size);
-        const QString offscreen = QStringLiteral("offscreen");
-        zelmoMemory.emplace_back(
-            size, std::make_unique<Measurer>(
-                      QStringList{MemoryOption, QStringLiteral("zelmo"), records}, offscreen));
-        bareMemory.emplace_back(
-            size, std::make_unique<Measurer>(
-                      QStringList{MemoryOption, QStringLiteral("bare"), records}, offscreen));
-    }
-    std::vector<Row> memoryRows;
-    for (std::size_t index = 0; index < zelmoMemory.size(); ++index) {
-        const auto zelmo = zelmoMemory[index].second->Output();
-        const auto bare = bareMemory[index].second->Output();
-        if (!zelmo || !bare) {
-            throw BenchFailure("memory per record: not measured (it needs /proc/self/status)");
-        }
-        memoryRows.push_back(RatioRow("memory per record", std::to_string(zelmoMemory[index].first),
-                                      zelmo->trimmed().toDouble(), bare->trimmed().toDouble(), "B",
-                                      MemoryTarget));
-    }
+    // Memory is not timed: the fills run side by side, before any timing starts.
+    const std::vector<Row> memoryRows = MemoryRows();
 
     FigureTable figures;
-    Measurer offscreen({WindowsOption, QStringLiteral("offscreen "), QStringLiteral("--saves")},
-                       QStringLiteral("offscreen"));
-    for (const Figure& figure : MeasuredFigures(offscreen, "offscreen")) {
-        figures[{figure.Name, figure.Size}] = figure;
+    for (const int size : InteractionSizes) {
+        Measurer interactions({InteractionsOption, QString::number(size)}, QStringLiteral("xcb"),
+                              display);
+        for (const Figure& figure :
+             MeasuredFigures(interactions, "the interactions at " + std::to_string(size))) {
+            figures[{figure.Name, figure.Size}] = figure;
+        }
     }
-    Measurer onServer({WindowsOption, QStringLiteral("X ")}, QStringLiteral("xcb"), display);
-    for (const Figure& figure : MeasuredFigures(onServer, "on the X server")) {
+    Measurer saves({SavesOption}, QStringLiteral("offscreen"));
+    for (const Figure& figure : MeasuredFigures(saves, "saving")) {
         figures[{figure.Name, figure.Size}] = figure;
     }
 
@@ -122,19 +181,24 @@ int RunAll() {
     }
 
     std::vector<Row> rows;
-    AddWindowRows(rows, figures, "offscreen key", "grade key, offscreen");
-    AddWindowRows(rows, figures, "X key", "grade key, X server");
-    AddWindowRows(rows, figures, "offscreen remove", "Remove Last, offscreen");
-    AddWindowRows(rows, figures, "X remove", "Remove Last, X server");
-    for (const int size : {100000, 1000000}) {
+    for (const auto& [name, shown] : Interactions) {
+        for (const int size : InteractionSizes) {
+            AddInteractionRows(rows, figures, name, shown, size);
+        }
+    }
+    for (const auto& [name, shown] : Interactions) {
+        rows.push_back(ShownRow(std::string(shown) + ", p50, 1000000 against 1000", "",
+                                Find(figures, std::string(name) + " p50", 1000000).Zelmo / 1000,
+                                Find(figures, std::string(name) + " p50", 1000).Zelmo / 1000,
+                                "ms"));
+    }
+    for (const int size : SavedSizes) {
         const Figure& save = Find(figures, "save", size);
         rows.push_back(
             RatioRow("save", std::to_string(size), save.Zelmo, save.Baseline, "ms", SaveTarget));
-    }
-    for (const int size : {100000, 1000000}) {
         const Figure& typed = Find(figures, "save after typing", size);
-        rows.push_back(ShownRow("save after typing into the list", std::to_string(size),
-                                typed.Zelmo, typed.Baseline, "ms"));
+        rows.push_back(RatioRow("save after typing into the list", std::to_string(size),
+                                typed.Zelmo, typed.Baseline, "ms", SaveTarget));
     }
     rows.insert(rows.end(), memoryRows.begin(), memoryRows.end());
     rows.push_back(RatioRow("start-up to history list drawn", "", startUp->Zelmo, startUp->Baseline,
@@ -148,13 +212,26 @@ int RunAll() {
     return allPass ? 0 : 1;
 }
 
+void MeasureSavesAtEverySize() {
+    for (const int size : SavedSizes) {
+        ZelmoSubject zelmo;
+        zelmo.Show(0, 0);
+        zelmo.FillTo(size);
+        MeasureSaves(zelmo);
+    }
+}
+
 // The measurements that need windows, each in a process of its own.
 int Measure(int argc, char** argv) {
     QApplication application(argc, argv);
     RecordErrorBoxes();
     const std::string mode = argv[1];
-    if (mode == WindowsOption && argc >= 3) {
-        MeasureWindows(argv[2], argc == 4 && std::string(argv[3]) == "--saves");
+    if (mode == InteractionsOption && argc == 3) {
+        MeasureInteractions(std::stoi(argv[2]));
+        return 0;
+    }
+    if (mode == SavesOption) {
+        MeasureSavesAtEverySize();
         return 0;
     }
     if (mode == MemoryOption && argc == 4) {

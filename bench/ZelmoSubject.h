@@ -13,7 +13,7 @@ public:
     QWidget* Window() override { return WindowOf(form); }
     QWidget* GradeField() override { return WidgetOf(*form.Edit6); }
     QWidget* RemoveButton() override { return WidgetOf(*form.buRemove); }
-    QWidget* HistoryList() { return WidgetOf(*form.Memo1); }
+    QWidget* HistoryList() override { return WidgetOf(*form.Memo1); }
     int Records() const override { return form.Memo1->Lines->Count(); }
     void AddRecord(const QString& Record) override { form.Memo1->Lines->Add(Record.toStdString()); }
     void DropLastRecord() override { form.Memo1->Lines->Delete(Records() - 1); }

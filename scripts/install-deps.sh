@@ -42,6 +42,8 @@ check_packages=(clang-format shellcheck git)
 bench_packages=(xvfb libxcb1-dev openbox)
 # The start-up benchmark sees the history list drawn through the DAMAGE extension.
 bench_packages+=(libxcb-damage0-dev pkg-config)
+# Input sent through the X server (XTest), and a copy seen taking the clipboard (XFixes).
+bench_packages+=(libxcb-xtest0-dev libxcb-xfixes0-dev)
 
 # The Windows build: mingw-w64's posix-thread compilers, the tools Qt's own build and Debian's
 # qt6-base source need, the icon and the installer; Wine, a window manager and an X server to test.

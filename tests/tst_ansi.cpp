@@ -225,13 +225,12 @@ void TstAnsi::convertsLines_data() {
     QTest::newRow("a CR of its own") << FromUnits(u"\r\u2029") << QByteArray("\r\r\n");
 }
 
-// The text of a multi-line box and its ANSI lines, both ways.
+// The text of a multi-line box as ANSI lines.
 void TstAnsi::convertsLines() {
     QFETCH(QString, text);
     QFETCH(QByteArray, ansi);
 
     QCOMPARE(QByteArray::fromStdString(ToAnsiLines(text)), ansi);
-    QCOMPARE(FromAnsiLines(ansi.toStdString()), text);
 }
 
 QTEST_APPLESS_MAIN(TstAnsi)

@@ -4,7 +4,6 @@
 #include "toolkit/Widgets.h"
 #include "ui/Zelmou1.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -81,9 +80,11 @@ private slots:
     void viewShowsWhatTheTextHolds_data();
     void viewShowsWhatTheTextHolds();
 
-    void longHistoryComesWholeWhenReached_data();
-    void longHistoryComesWholeWhenReached();
-    void longHistoryKeepsWhatWasTypedIntoIt();
+    void copiesTheTextExactly_data();
+    void copiesTheTextExactly();
+    void copyKeepsTheTextAsCopied_data();
+    void copyKeepsTheTextAsCopied();
+    void cutTakesTheTextAway();
     void removeLastOnEmptyListDoesNothing();
     void removeLastAfterThreeCommits();
     void removeLastAfterSaveKeepsSaveDisabled();
@@ -495,8 +496,7 @@ void TstHistory::viewShowsWhatTheTextHolds() {
         whole.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         whole.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         whole.setPlainText(QString::fromStdString(window.Memo1->Lines->Text()));
-        const int linesAbove = whole.document()->blockCount() - box->document()->blockCount();
-        whole.verticalScrollBar()->setValue(lines->value() + linesAbove);
+        whole.verticalScrollBar()->setValue(lines->value());
         return whole.grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
 
@@ -559,102 +559,123 @@ void TstHistory::viewShowsWhatTheTextHolds() {
     }
 }
 
-void TstHistory::longHistoryComesWholeWhenReached_data() {
-    QTest::addColumn<QString>("way");
-    QTest::addColumn<int>("firstShown");
+void TstHistory::copiesTheTextExactly_data() {
+    QTest::addColumn<std::string>("record");
+    QTest::addColumn<QString>("copied");
 
-    // The record at the top of the view afterwards, -1 where the view stays where it was.
-    QTest::newRow("a click") << "click" << -1;
-    QTest::newRow("the focus") << "focus" << -1;
-    QTest::newRow("the wheel") << "wheel" << -4;
-    QTest::newRow("Ctrl+Home") << "key" << 0;
-    QTest::newRow("a screen reader") << "screen reader" << -1;
-    QTest::newRow("a drag over it") << "drag" << -1;
-    QTest::newRow("the first record deleted") << "delete" << 0;
+    QTest::newRow("records") << std::string("tkf0101a001a") << "tkf0101a001a\ntkf0101a002a\n";
+    QTest::newRow("a no-break space")
+        << std::string("tk") + '\xA0' + "0101a001a" << u"tk\u00A00101a001a\ntkf0101a002a\n"_qs;
+    QTest::newRow("a euro sign") << std::string("tk") + '\x80' + "0101a001a"
+                                 << u"tk\u20AC0101a001a\ntkf0101a002a\n"_qs;
 }
 
-// Lines of a long history that the box does not hold must be there before the user can reach
-// them, and the view must not jump as they come.
-void TstHistory::longHistoryComesWholeWhenReached() {
-    QFETCH(QString, way);
-    QFETCH(int, firstShown);
-    TZelmof1& window = Window();
-    QPlainTextEdit* box = Box(*window.Memo1);
-    AddRecords(*window.Memo1, 5000);
-    const std::string history = window.Memo1->Lines->Text();
-    QCoreApplication::processEvents();
-    const QString shownBefore = box->cursorForPosition({4, 4}).block().text();
+// What Ctrl+A and Ctrl+C put on the clipboard is the list's text, each line ended by LF as in
+// Qt's own plain text, every character as the list holds it.
+void TstHistory::copiesTheTextExactly() {
+    QFETCH(std::string, record);
+    QFETCH(QString, copied);
+    TMemo& memo = BareMemo({});
+    memo.Lines->Add(record);
+    memo.Lines->Add("tkf0101a002a");
+    QPlainTextEdit* box = Box(memo);
 
-    if (way == "click") {
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->viewport()->rect().center());
-    } else if (way == "focus") {
-        window.Memo1->SetFocus();
-    } else if (way == "wheel") {
-        WheelUp(box);
-    } else if (way == "key") {
-        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
-    } else if (way == "screen reader") {
-        QAccessible::setActive(true);
-    } else if (way == "drag") {
-        QMimeData dragged;
-        dragged.setText("dragged");
-        QDragEnterEvent enter(box->viewport()->rect().center(), Qt::CopyAction, &dragged,
-                              Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box->viewport(), &enter);
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(box->viewport(), &leave);
-    } else {
-        window.Memo1->Lines->Delete(0);
-    }
-    QCoreApplication::processEvents();
-    const QString shownAfter = box->cursorForPosition({4, 4}).block().text();
-    QAccessible::setActive(false);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
 
-    const int count = window.Memo1->Lines->Count();
-    QCOMPARE(box->document()->blockCount(), count + 1);
-    QCOMPARE(box->document()->lastBlock().previous().text(), "tkf0101a5999a");
-    if (way == "delete") {
-        QCOMPARE(count, 4999);
-        QCOMPARE(box->document()->firstBlock().text(), "tkf0101a1001a");
-        QCOMPARE(window.Memo1->Lines->Text(), history.substr(history.find("\r\n") + 2));
-    } else {
-        QCOMPARE(count, 5000);
-        QCOMPARE(box->document()->firstBlock().text(), "tkf0101a1000a");
-        QCOMPARE(window.Memo1->Lines->Text(), history);
-    }
-    if (firstShown == -1) {
-        QCOMPARE(shownAfter, shownBefore);
-    } else if (firstShown < 0) {
-        const int before = shownBefore.mid(8, 4).toInt();
-        QCOMPARE(shownAfter, QString("tkf0101a%1a").arg(before + firstShown + 1));
-    } else {
-        QCOMPARE(shownAfter, box->document()->firstBlock().text());
-    }
+    const QMimeData* pasted = QApplication::clipboard()->mimeData();
+    QVERIFY(pasted);
+    QCOMPARE(pasted->formats(), QStringList{"text/plain"});
+    QCOMPARE(pasted->text(), copied);
+    QCOMPARE(QString::fromUtf8(pasted->data("text/plain")), copied);
 }
 
-// Typed into a long history and left, the box lets go of its first lines again; what the user
-// typed among them stays in the history.
-void TstHistory::longHistoryKeepsWhatWasTypedIntoIt() {
-    TZelmof1& window = Window();
-    QPlainTextEdit* box = Box(*window.Memo1);
-    AddRecords(*window.Memo1, 4000);
-    window.Memo1->SetFocus();
-    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClicks(box, "X");
+void TstHistory::copyKeepsTheTextAsCopied_data() {
+    QTest::addColumn<QString>("change");
 
-    Grade('a');
-    QVERIFY(box->document()->blockCount() <= 2001);
-    const std::string text = window.Memo1->Lines->Text();
-    QCOMPARE(text.substr(0, 29), "Xtkf0101a1000a\r\ntkf0101a1001a");
-    QCOMPARE(text.substr(text.size() - 29), "tkf0101a4999a\r\ntkf0101a001a\r\n");
-    QCOMPARE(window.Memo1->Lines->Count(), 4001);
+    QTest::newRow("a record added") << "add";
+    QTest::newRow("Remove Last") << "remove last";
+    QTest::newRow("the first line deleted") << "delete first";
+    QTest::newRow("a letter typed over the selection") << "type";
+    QTest::newRow("Backspace in the copied line") << "backspace";
+    QTest::newRow("letters typed before the copied lines") << "type before";
+    QTest::newRow("letters typed inside the copied lines") << "type inside";
+    QTest::newRow("Delete at the end of a copied line") << "delete";
+    QTest::newRow("the typing undone") << "undo";
+    QTest::newRow("the copy pasted over the whole list") << "paste";
+    QTest::newRow("the list gone") << "destroy";
+}
 
-    RemoveLast();
-    QCOMPARE(window.Memo1->Lines->Count(), 4000);
-    QTest::mouseClick(box->viewport(), Qt::LeftButton);
-    QCOMPARE(box->document()->blockCount(), 4001);
-    QCOMPARE(box->document()->firstBlock().text(), "Xtkf0101a1000a");
-    QCOMPARE(box->document()->lastBlock().previous().text(), "tkf0101a4999a");
+// The copy is made when it is pasted, yet it must paste what was selected at Ctrl+C, whatever
+// the list went through since.
+void TstHistory::copyKeepsTheTextAsCopied() {
+    QFETCH(QString, change);
+    TMemo& memo = BareMemo("typed");
+    AddRecords(memo, 3);
+    QPlainTextEdit* box = Box(memo);
+    // From the middle of the first record to the middle of the last.
+    QTextCursor selection(box->document());
+    selection.setPosition(box->document()->findBlockByNumber(1).position() + 3);
+    selection.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
+    selection.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 5);
+    box->setTextCursor(selection);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = "0101a1001a\ntkf0101a1002a\ntkf01";
+
+    if (change == "add") {
+        AddRecords(memo, 1);
+    } else if (change == "remove last") {
+        memo.Lines->Delete(memo.Lines->Count() - 1);
+    } else if (change == "delete first") {
+        memo.Lines->Delete(0);
+        memo.Lines->Delete(0);
+    } else if (change == "type") {
+        QTest::keyClicks(box, "X");
+    } else if (change == "backspace") {
+        box->moveCursor(QTextCursor::StartOfBlock);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace, Qt::ControlModifier);
+    } else if (change == "type before" || change == "type inside") {
+        const int line = change == "type before" ? 0 : 2;
+        box->setTextCursor(QTextCursor(box->document()->findBlockByNumber(line)));
+        QTest::keyClicks(box, "YZ");
+        QTest::keyClick(box, Qt::Key_Return);
+    } else if (change == "delete") {
+        QTextCursor end(box->document()->findBlockByNumber(1));
+        end.movePosition(QTextCursor::EndOfBlock);
+        box->setTextCursor(end);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_K, Qt::ControlModifier);
+    } else if (change == "undo") {
+        QTest::keyClicks(box, "X");
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        box->selectAll();
+        QTest::keyClicks(box, "Y");
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (change == "paste") {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box->toPlainText(), copied);
+    } else {
+        bareForm.reset();
+    }
+
+    QCOMPARE(QApplication::clipboard()->text(), copied);
+}
+
+// A cut copies the text before it takes it away.
+void TstHistory::cutTakesTheTextAway() {
+    TMemo& memo = BareMemo({});
+    AddRecords(memo, 2);
+    QPlainTextEdit* box = Box(memo);
+
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+
+    QCOMPARE(memo.Lines->Count(), 0);
+    QCOMPARE(QApplication::clipboard()->text(), "tkf0101a1000a\ntkf0101a1001a\n");
 }
 
 void TstHistory::removeLastOnEmptyListDoesNothing() {

@@ -125,19 +125,6 @@ QString FromAnsi(const std::string& Text) {
     return unicode;
 }
 
-QString FromAnsiLines(std::string_view Text) {
-    QString unicode;
-    unicode.reserve(static_cast<qsizetype>(Text.size()));
-    for (std::size_t index = 0; index < Text.size(); ++index) {
-        const bool lineBreak =
-            Text[index] == '\r' && index + 1 < Text.size() && Text[index + 1] == '\n';
-        unicode += lineBreak ? QChar(QChar::ParagraphSeparator)
-                             : CharacterOf(static_cast<unsigned char>(Text[index]));
-        index += lineBreak ? 1 : 0;
-    }
-    return unicode;
-}
-
 bool FitsAnsi(const QString& Text) {
     return std::all_of(Text.cbegin(), Text.cend(),
                        [](QChar Character) { return AnsiByteOf(Character.unicode()).has_value(); });

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <string>
-#include <string_view>
 
 // The ANSI code page, Windows-1252, at the boundary between the widgets and the handlers.
 
@@ -12,8 +11,6 @@ std::string ToAnsi(const QString& Text);
 // The same for a document's text, whose paragraph separators become CR LF.
 std::string ToAnsiLines(const QString& Text);
 QString FromAnsi(const std::string& Text);
-// The same for lines separated by CR LF, which become paragraph separators.
-QString FromAnsiLines(std::string_view Text);
 // Whether every character of the text has a place in Windows-1252.
 bool FitsAnsi(const QString& Text);
 // The text with every character that Windows-1252 cannot hold turned into "?".

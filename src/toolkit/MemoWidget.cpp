@@ -3,6 +3,7 @@
 #include "toolkit/Ansi.h"
 #include "toolkit/KeyCharacters.h"
 #include "toolkit/MemoLayout.h"
+#include "toolkit/SelectionMimeData.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -10,6 +11,35 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The keys with which Qt's text box changes its text: what they type, and its editing keys.
+bool KeyEdits(const QKeyEvent& Key) {
+    if (Key.matches(QKeySequence::Copy) || Key.matches(QKeySequence::SelectAll)) {
+        return false;
+    }
+    const QString text = Key.text();
+    if (!text.isEmpty() && (text.front().isPrint() || text.front() == u'\r')) {
+        return true;
+    }
+    for (const auto edit :
+         {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
+          QKeySequence::InsertLineSeparator}) {
+        if (Key.matches(edit)) {
+            return true;
+        }
+    }
+    return Key.key() == Qt::Key_Backspace || Key.key() == Qt::Key_Delete;
+}
+
+} // namespace
 
 MemoWidget::MemoWidget() {
     auto* text = new QTextDocument(this);
@@ -30,16 +60,110 @@ MemoWidget::MemoWidget() {
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Inactive, QPalette::Text));
     setPalette(colours);
-    connect(text, &QTextDocument::contentsChange, this, [this] {
-        if (!changingByProgram) {
-            ansiCurrent = false;
-        }
-    });
-    QAccessible::installActivationObserver(this);
 }
 
+// What was copied stays pasteable once the box is gone.
 MemoWidget::~MemoWidget() {
-    QAccessible::removeActivationObserver(this);
+    KeepCopiesFrom(0);
+}
+
+QMimeData* MemoWidget::createMimeDataFromSelection() const {
+    const QTextCursor selection = textCursor();
+    auto* copy =
+        new SelectionMimeData(*document(), selection.selectionStart(), selection.selectionEnd());
+    if (copyAtOnce) {
+        copy->KeepBetween(0, selection.selectionEnd());
+        return copy;
+    }
+    std::erase_if(copies, [](const QPointer<SelectionMimeData>& Copy) { return Copy.isNull(); });
+    copies.emplace_back(copy);
+    return copy;
+}
+
+void MemoWidget::KeepCopiesFrom(int Position) {
+    KeepCopiesBetween({Position, std::numeric_limits<int>::max()});
+}
+
+void MemoWidget::KeepCopiesBetween(const Reach& Change) {
+    for (const QPointer<SelectionMimeData>& copy : copies) {
+        if (copy) {
+            copy->KeepBetween(Change.From, Change.To);
+        }
+    }
+}
+
+// Where a key may change the text: the selection, and around it the word and the line break
+// that Backspace, Delete and their Ctrl forms may erase.
+MemoWidget::Reach MemoWidget::ReachOfAKey() const {
+    const QTextCursor selection = textCursor();
+    QTextCursor start(document());
+    start.setPosition(selection.selectionStart());
+    start.movePosition(QTextCursor::PreviousWord);
+    start.movePosition(QTextCursor::PreviousCharacter);
+    start.movePosition(QTextCursor::StartOfBlock);
+    QTextCursor end(document());
+    end.setPosition(selection.selectionEnd());
+    end.movePosition(QTextCursor::NextCharacter);
+    end.movePosition(QTextCursor::NextWord);
+    end.movePosition(QTextCursor::EndOfBlock);
+    return {start.position(), end.position() + 1};
+}
+
+// Copies keep the part of their text that the input may change before it does, and find the
+// rest of it where the change moved it.
+bool MemoWidget::WithCopiesKept(const std::optional<Reach>& Change,
+                                const std::function<bool()>& Handle) {
+    const int lengthBefore = document()->characterCount();
+    if (Change) {
+        KeepCopiesBetween(*Change);
+    }
+    const bool handled = Handle();
+    copyAtOnce = false;
+    if (Change) {
+        const int added = document()->characterCount() - lengthBefore;
+        for (const QPointer<SelectionMimeData>& copy : copies) {
+            if (copy) {
+                copy->Shift(Change->To, added);
+            }
+        }
+    }
+    return handled;
+}
+
+bool MemoWidget::event(QEvent* Event) {
+    const Reach anywhere{0, std::numeric_limits<int>::max()};
+    std::optional<Reach> change;
+    if (Event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            change = anywhere;
+        } else if (KeyEdits(*key)) {
+            change = ReachOfAKey();
+        }
+        copyAtOnce = key->matches(QKeySequence::Cut);
+    } else if (Event->type() == QEvent::InputMethod) {
+        change = ReachOfAKey();
+    } else if (Event->type() == QEvent::ContextMenu) {
+        // The menu opened from the keyboard.
+        change = anywhere;
+        copyAtOnce = true;
+    }
+    return WithCopiesKept(change, [&] { return QPlainTextEdit::event(Event); });
+}
+
+// A drop or a middle-click paste may change the text anywhere, and the context menu's Cut,
+// Delete and Undo too; a drag that moves the selection takes it away.
+bool MemoWidget::viewportEvent(QEvent* Event) {
+    const QEvent::Type type = Event->type();
+    const bool mayChangeAnywhere = type == QEvent::Drop || type == QEvent::ContextMenu ||
+                                   (type == QEvent::MouseButtonRelease &&
+                                    static_cast<QMouseEvent*>(Event)->button() == Qt::MiddleButton);
+    std::optional<Reach> change;
+    if (mayChangeAnywhere) {
+        change = Reach{0, std::numeric_limits<int>::max()};
+    }
+    copyAtOnce = type == QEvent::ContextMenu || type == QEvent::MouseMove;
+    return WithCopiesKept(change, [&] { return QPlainTextEdit::viewportEvent(Event); });
 }
 
 void MemoWidget::ShowCaretAt(const QTextCursor& Caret) {
@@ -104,7 +228,6 @@ void MemoWidget::RepaintFrom(const QTextBlock& Line, bool LinesRemoved) {
 }
 
 void MemoWidget::keyPressEvent(QKeyEvent* Event) {
-    ReachIn();
     // Shift+Enter would break the line inside the line, a break that no line count or file can
     // hold; with Shift or Ctrl, Enter breaks it as Enter alone does.
     const auto lineModifiers = Qt::ShiftModifier | Qt::ControlModifier;

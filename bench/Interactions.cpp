@@ -1,0 +1,236 @@
+#include "Interactions.h"
+
+#include "BareSubject.h"
+#include "BenchFailure.h"
+#include "Figures.h"
+#include "Statistics.h"
+#include "XInput.h"
+#include "ZelmoSubject.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The grade key and Remove Last over a long run, in chunks that take turns between the two
+// windows, so that a busy spell of the machine falls on both alike.
+constexpr int Chunks = 8;
+constexpr int SamplesPerChunk = 50;
+// Visits to the list: the baseline takes seconds for each Ctrl+A and Ctrl+C in a long list.
+constexpr int Visits = 5;
+
+constexpr uint32_t LetterA = 'a';
+constexpr uint32_t LetterC = 'c';
+constexpr uint32_t LetterX = 'x';
+constexpr uint32_t Backspace = 0xff08;
+constexpr int WheelAway = 4;
+
+// Runs work where the windows live and waits for it; what it throws is thrown here.
+template <class Work> void OnWindowThread(Work&& work) {
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+// Where a window's controls are: on the screen to aim at, in the window to see drawn.
+struct Places {
+    uint32_t Window;
+    QRect Whole;
+    QRect List;
+    QPoint ListMiddle;
+    QPoint GradeField;
+    QPoint RemoveButton;
+};
+
+QPoint ScreenMiddle(const QWidget* Control) {
+    return Control->mapToGlobal(Control->rect().center());
+}
+
+Places PlacesIn(BenchWindow& Subject) {
+    QWidget* window = Subject.Window();
+    QWidget* list = Subject.HistoryList();
+    return {static_cast<uint32_t>(window->winId()),
+            window->rect(),
+            QRect(list->mapTo(window, QPoint()), list->size()),
+            ScreenMiddle(list),
+            ScreenMiddle(Subject.GradeField()),
+            ScreenMiddle(Subject.RemoveButton())};
+}
+
+// The window active, the grade field focused and the list showing its end, where a grade adds
+// its record, as a person typing grades has it.
+void StartAtTheEnd(BenchWindow& Subject) {
+    auto* list = static_cast<QPlainTextEdit*>(Subject.HistoryList());
+    list->moveCursor(QTextCursor::End);
+    list->ensureCursorVisible();
+    Subject.Activate();
+}
+
+// The pointer moved onto Point, and the window told of it before anything else comes: Qt takes
+// the first wheel position after the pointer enters as where the wheel starts, not as a turn.
+void Hover(XInput& Input, QPoint Point) {
+    Input.MoveTo(Point);
+    Input.Settle();
+    OnWindowThread([] { QCoreApplication::processEvents(); });
+}
+
+// Before the clock starts, the window has handled and painted everything that came before:
+// a late frame of an earlier input would stop the clock early.
+double TimeToFrame(XInput& Input, BenchWindow& Window, const std::function<void()>& Send,
+                   uint32_t Id, const QRect& Part) {
+    OnWindowThread([&] {
+        QCoreApplication::processEvents();
+        Window.ShowChanges();
+    });
+    return Input.TimeToFrame(Send, Id, Part);
+}
+
+using Samples = std::map<std::string, std::vector<double>>;
+
+struct Subject {
+    BenchWindow& Window;
+    Places At;
+    Samples Costs;
+};
+
+// Into the list and out again as a person goes: the wheel over it while typing grades, a click
+// into it, a letter typed and erased, all of it selected and copied, a click back into the
+// grade field and a grade. The grade is taken away again.
+void Visit(XInput& Input, Subject& Measured) {
+    const Places& at = Measured.At;
+    Samples& costs = Measured.Costs;
+    OnWindowThread([&] { StartAtTheEnd(Measured.Window); });
+    Hover(Input, at.ListMiddle);
+    costs["wheel"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Click(WheelAway); }, at.Window, at.List));
+    costs["first click"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List));
+    costs["type"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(LetterX); }, at.Window, at.List));
+    TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List);
+    costs["ctrl+a"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(LetterA, true); }, at.Window, at.List));
+    OnWindowThread([&] { Measured.Window.ShowChanges(); });
+    costs["ctrl+c"].push_back(Input.TimeToClipboard([&] { Input.Tap(LetterC, true); }));
+    Hover(Input, at.GradeField);
+    costs["leave"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.Whole));
+    costs["key after leaving"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(LetterA); }, at.Window, at.Whole));
+    OnWindowThread([&] {
+        ThrowIfErrorBoxCameUp();
+        Measured.Window.DropLastRecord();
+        Measured.Window.ShowChanges();
+    });
+}
+
+// Grade keys, each record taken away again outside the clock, then clicks on Remove Last, each
+// with a record added before it outside the clock: the history keeps its size.
+void GradeAndRemove(XInput& Input, Subject& Measured) {
+    const Places& at = Measured.At;
+    OnWindowThread([&] {
+        StartAtTheEnd(Measured.Window);
+        Measured.Window.RestartSequence();
+    });
+    for (int sample = 0; sample < SamplesPerChunk; ++sample) {
+        int before = 0;
+        OnWindowThread([&] { before = Measured.Window.Records(); });
+        Measured.Costs["grade key"].push_back(TimeToFrame(
+            Input, Measured.Window, [&] { Input.Tap(LetterA); }, at.Window, at.Whole));
+        OnWindowThread([&] {
+            ThrowIfErrorBoxCameUp();
+            if (Measured.Window.Records() != before + 1) {
+                throw BenchFailure("a grade key committed no record");
+            }
+            Measured.Window.DropLastRecord();
+            Measured.Window.ShowChanges();
+        });
+    }
+    Hover(Input, at.RemoveButton);
+    for (int sample = 0; sample < SamplesPerChunk; ++sample) {
+        OnWindowThread([&] {
+            Measured.Window.AddRecord(RecordText(Measured.Window.Records()));
+            Measured.Window.ShowChanges();
+        });
+        Measured.Costs["Remove Last"].push_back(TimeToFrame(
+            Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List));
+    }
+}
+
+void Drive(const char* Display, Subject& Zelmo, Subject& Bare) {
+    XInput input(Display);
+    input.Watch(Zelmo.At.Window);
+    input.Watch(Bare.At.Window);
+    for (int visit = 0; visit < Visits; ++visit) {
+        Visit(input, Zelmo);
+        Visit(input, Bare);
+    }
+    for (int chunk = 0; chunk < Chunks; ++chunk) {
+        GradeAndRemove(input, Zelmo);
+        GradeAndRemove(input, Bare);
+    }
+}
+
+void PrintFigures(int Size, const Subject& Zelmo, const Subject& Bare) {
+    for (const auto& [name, zelmo] : Zelmo.Costs) {
+        const std::vector<double>& bare = Bare.Costs.at(name);
+        PrintFigure({name + " p50", Size, Percentile(zelmo, 50), Percentile(bare, 50)});
+        PrintFigure({name + " p99", Size, Percentile(zelmo, 99), Percentile(bare, 99)});
+        PrintFigure({name + " max", Size, Percentile(zelmo, 100), Percentile(bare, 100)});
+    }
+}
+
+} // namespace
+
+void MeasureInteractions(int Size) {
+    // A caret that blinks would draw frames of its own into the list.
+    QApplication::setCursorFlashTime(0);
+    ZelmoSubject zelmoWindow;
+    BareSubject bareWindow;
+    zelmoWindow.Show(0, 0);
+    zelmoWindow.FillTo(Size);
+    bareWindow.Show(1, 0);
+    bareWindow.FillTo(Size);
+    Subject zelmo{zelmoWindow, PlacesIn(zelmoWindow), {}};
+    Subject bare{bareWindow, PlacesIn(bareWindow), {}};
+
+    const QByteArray display = qgetenv("DISPLAY");
+    std::exception_ptr failure;
+    // A loop of its own: quitting the application would close the windows, and Zelmo's would
+    // ask whether to save.
+    QEventLoop running;
+    std::thread driver([&] {
+        try {
+            Drive(display.constData(), zelmo, bare);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&running, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    running.exec();
+    driver.join();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    PrintFigures(Size, zelmo, bare);
+}

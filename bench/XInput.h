@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+struct xcb_connection_t;
+
+// A person's keyboard and mouse, sent through the X server (XTest) on a connection of its own,
+// and a clock that stops when what they did shows: the first frame drawn into a part of the
+// watched window (DAMAGE), or the clipboard taken (XFixes).
+class XInput {
+public:
+    // Throws BenchFailure when the server lacks an extension.
+    explicit XInput(const char* Display);
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+    ~XInput();
+
+    void Watch(uint32_t Window);
+
+    // Microseconds from the input to the first frame drawn into Part of the watched Window.
+    double TimeToFrame(const std::function<void()>& Input, uint32_t Window, const QRect& Part);
+    // Microseconds from the input to a program taking the clipboard.
+    double TimeToClipboard(const std::function<void()>& Input);
+
+    // A press and release of the key that types Keysym, Ctrl held with Control.
+    void Tap(uint32_t Keysym, bool Control = false);
+    void MoveTo(QPoint Screen);
+    void Click(int Button = 1);
+    // Waits until the server has handled everything sent so far, and forgets what it reported.
+    void Settle();
+
+private:
+    struct Connection;
+    uint8_t KeyCode(uint32_t Keysym) const;
+    void Fake(uint8_t Type, uint8_t Detail, int16_t X = 0, int16_t Y = 0);
+    double TimeUntil(const std::function<void()>& Input,
+                     const std::function<bool(const void* Event)>& Shows);
+
+    std::unique_ptr<Connection> x;
+};
