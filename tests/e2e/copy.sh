@@ -23,7 +23,8 @@ expect_selection() {
 
 start_display
 # A key of its own for the no-break space, on a key code the layout leaves free.
-free_key=$(xmodmap -pke | awk '$3 == "=" && NF == 3 && $2 > 8 { print $2; exit }')
+# awk reads the whole map: leaving early would end xmodmap with SIGPIPE, which pipefail reports.
+free_key=$(xmodmap -pke | awk '$3 == "=" && NF == 3 && $2 > 8 && !found { print $2; found = 1 }')
 [ -n "$free_key" ] || fail "no free key code for the no-break space"
 xmodmap -e "keycode $free_key = nobreakspace nobreakspace"
 start_zelmo
