@@ -20,8 +20,8 @@ test_packages+=(x11-xserver-utils)
 test_packages+=(at-spi2-core python3-pyatspi dbus-x11)
 # A Wayland compositor, headless, with its keyboard and screenshots.
 test_packages+=(sway wtype grim qt6-wayland)
-# A session manager of the tests' own.
-test_packages+=(libsm-dev)
+# A session manager of the tests' own, found through pkg-config.
+test_packages+=(libsm-dev pkg-config)
 test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
 # The package as a distribution checks it.
 test_packages+=(lintian)

@@ -9,8 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 python=/usr/bin/python3
 reader=$(dirname "${BASH_SOURCE[0]}")/accessibility.py
 if ! command -v dbus-launch >/dev/null 2>&1 || ! "$python" -c 'import pyatspi' 2>/dev/null; then
-    echo "SKIP: dbus-launch or python3-pyatspi is not installed (scripts/install-deps.sh test installs them)" >&2
-    exit 77
+    fail "dbus-launch or python3-pyatspi is not installed (scripts/install-deps.sh test installs them)"
 fi
 
 start_display

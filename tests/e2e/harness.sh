@@ -12,10 +12,7 @@ zelmo=$(realpath "${1:?path of the zelmo executable}")
 test_name=$(basename "${BASH_SOURCE[1]}" .sh)
 
 for tool in Xvfb openbox xdotool xprop xwininfo import convert cmp; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
-        exit 77
-    fi
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh test installs it)"
 done
 
 # Validity colours of the code fields, as the screen shows them, for the tests.
