@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/SaveChecks.h"
 #include "support/SmallDisk.h"
 
@@ -49,7 +50,7 @@ ChildRun RunAsNobody(const QString& Setpriv, const QStringList& Command) {
     const QString id = QString::number(NobodyId);
     QProcess child;
     child.start(Setpriv, QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups"} + Command);
-    if (!child.waitForFinished())
+    if (!child.waitForFinished(PatienceMs))
         return {{}, child.errorString()};
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {{},
