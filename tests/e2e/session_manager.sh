@@ -82,16 +82,25 @@ cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
 
+# Time since the machine started, in clock ticks.
+clock_ticks() {
+    awk -v per_second="$(getconf CLK_TCK)" '{ printf "%d\n", $1 * per_second }' /proc/uptime
+}
+
 # A dead connection left on the event loop's watch wakes it without pause: zelmo would take a
-# whole processor. Idle, it takes next to nothing.
+# whole processor, or on a busy machine all of one that the others leave it. Idle, it takes next
+# to nothing. The three seconds are the span it is measured over, not a wait for anything: the
+# share is taken of the time that really went by, however long the shell slept.
 expect_idle() {
-    local before after ticks_per_second
-    ticks_per_second=$(getconf CLK_TCK)
-    before=$(cpu_ticks "$zelmo_pid")
+    local cpu_before cpu_after clock_before clock_after
+    clock_before=$(clock_ticks)
+    cpu_before=$(cpu_ticks "$zelmo_pid")
     sleep 3
-    after=$(cpu_ticks "$zelmo_pid")
-    [ $((after - before)) -lt $((ticks_per_second / 2)) ] ||
-        fail "zelmo used $((after - before)) of $((3 * ticks_per_second)) clock ticks while idle"
+    cpu_after=$(cpu_ticks "$zelmo_pid")
+    clock_after=$(clock_ticks)
+    local used=$((cpu_after - cpu_before)) went_by=$((clock_after - clock_before))
+    [ $((used * 6)) -lt "$went_by" ] ||
+        fail "zelmo used $used of $went_by clock ticks while idle"
 }
 
 start_display
