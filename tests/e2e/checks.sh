@@ -31,3 +31,17 @@ expect_file() {
         fail "$actual does not hold the expected records"
     fi
 }
+
+# Waits until the file $1 holds exactly the bytes of the file $2, for a file that is written
+# while the test looks; on the time limit shows how they differ.
+wait_for_file() {
+    local actual=$1 expected=$2 tries=$((patience * 10))
+    until cmp -s "$expected" "$actual"; do
+        tries=$((tries - 1))
+        if [ "$tries" -le 0 ]; then
+            [ -e "$actual" ] || fail "gave up waiting for the file $actual"
+            expect_file "$actual" "$expected"
+        fi
+        sleep 0.1
+    done
+}

@@ -359,6 +359,16 @@ field_colour_is() {
     [ "$last_colour" = "$2" ]
 }
 
+pixel_is() {
+    last_colour=$(pixel "$1" "$2")
+    [ "$last_colour" = "$3" ]
+}
+
+# Waits until the screen pixel at $1, $2 shows the colour $3 ("red,green,blue").
+wait_for_pixel() {
+    wait_until "the pixel at $1, $2 to turn $3" pixel_is "$1" "$2" "$3"
+}
+
 # Colours appear once the window has repainted, so wait for them.
 wait_for_colour() {
     last_colour=

@@ -203,13 +203,11 @@ records_shown() {
 
 records_shown_are() {
     zelmo_running || fail "zelmo exited with $(cat "$scratch/status") while $1 records were awaited"
-    last_records_shown=$(records_shown)
-    [ "$last_records_shown" = "$1" ]
+    [ "$(records_shown)" = "$1" ]
 }
 
 wait_for_records() {
-    wait_until "the history list to show $1 records (it shows ${last_records_shown:-none})" \
-        records_shown_are "$1"
+    wait_until "the history list to show $1 records" records_shown_are "$1"
 }
 
 start_sway
@@ -229,10 +227,9 @@ wait_for_records 3
 keys -M alt s -m alt
 wait_for_focus "Save As"
 keys history.txt -k Return
-wait_until "the file history.txt" test -e "$scratch/cwd/history.txt"
-wait_until "the save dialog to go away" window_gone "Save As"
 printf '%s\r\n' tkf0101a001a tkf0101a002b tkf0101a004e >"$scratch/expected"
-expect_file "$scratch/cwd/history.txt" "$scratch/expected"
+wait_for_file "$scratch/cwd/history.txt" "$scratch/expected"
+wait_until "the save dialog to go away" window_gone "Save As"
 
 # The compositor's close of the window, with a record unsaved, asks first; No leaves the file
 # as it was saved.
