@@ -103,9 +103,11 @@ start_sway() {
 # this one, each wtype call would bring the seat's only keyboard and take it away again, the
 # window would get the keyboard afresh each time, and Qt makes a window active only a round trip
 # after it gets the keyboard, so the Alt shortcuts typed in that call would find no active
-# window and be dropped.
+# window and be dropped. Started directly rather than through client, so that its process is
+# the one the clean-up kills: a sleeping wtype never notices the compositor has gone.
 start_keyboard() {
-    client wtype -s 86400000 &
+    "${as_user[@]}" env -i PATH="$PATH" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
+        WAYLAND_DISPLAY="$WAYLAND_DISPLAY" wtype -s 86400000 >"$scratch/keyboard.log" 2>&1 &
     keyboard_pid=$!
     wait_until "the compositor to have a keyboard" keyboard_present
 }
