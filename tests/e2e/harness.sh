@@ -369,6 +369,14 @@ wait_for_pixel() {
     wait_until "the pixel at $1, $2 to turn $3" pixel_is "$1" "$2" "$3"
 }
 
+# How many lines of text the history list shows on the screen.
+records_shown() {
+    local origin
+    read -r -a origin <<<"$(window_geometry "$main_window")"
+    import -silent -window root "$scratch/records.png" || return 1
+    history_lines "$scratch/records.png" "${origin[0]}" "${origin[1]}"
+}
+
 # Colours appear once the window has repainted, so wait for them.
 wait_for_colour() {
     last_colour=

@@ -105,12 +105,16 @@ expect_idle() {
 
 start_display
 
+# Each log-off comes once the grades typed before it show in the history list: the session
+# manager's message and the keys reach zelmo on connections of their own, in no set order.
+
 # Cancel on the log-off's question refuses the log-off; then the session manager crashes.
 # Zelmo keeps its records, saves them with a third one, and quits without asking.
 start_session_manager
 start_zelmo
 wait_until "zelmo to register with the session manager" registered
 press 1 2
+wait_for_records 2
 log_off
 focus_window Confirm
 press Escape
@@ -135,6 +139,7 @@ start_session_manager
 start_zelmo
 wait_until "zelmo to register with the session manager" registered
 press 4
+wait_for_records 1
 log_off
 focus_window Confirm
 press n
@@ -148,6 +153,7 @@ start_session_manager
 start_zelmo
 wait_until "zelmo to register with the session manager" registered
 press 5
+wait_for_records 1
 log_off
 focus_window Confirm
 lose_session_manager
@@ -172,6 +178,7 @@ start_session_manager --crash-after-log-off
 start_zelmo
 wait_until "zelmo to register with the session manager" registered
 press 1
+wait_for_records 1
 kill -USR1 "$manager_pid"
 wait "$manager_pid" || true
 manager_pid=

@@ -191,25 +191,13 @@ main_window_origin() {
         "\(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y)"' | sed -n 1p
 }
 
-# How many lines of text the history list shows on the screen: the rows of its inside, each
-# averaged to one pixel, and the runs of rows that are not white.
+# How many lines of text the history list shows on the screen.
 records_shown() {
     local origin
     read -r -a origin <<<"$(main_window_origin)"
     [ "${#origin[@]}" -eq 2 ] || return 1
     client grim "$scratch/screen/shot.png" || return 1
-    convert "$scratch/screen/shot.png" -crop "285x309+$((origin[0] + 226))+$((origin[1] + 58))" \
-        -colorspace gray -scale '1x309!' -threshold 98% -compress none pbm:- |
-        tail -n +3 | tr -d ' \n' | grep -o '1\+' | wc -l
-}
-
-records_shown_are() {
-    zelmo_running || fail "zelmo exited with $(cat "$scratch/status") while $1 records were awaited"
-    [ "$(records_shown)" = "$1" ]
-}
-
-wait_for_records() {
-    wait_until "the history list to show $1 records" records_shown_are "$1"
+    history_lines "$scratch/screen/shot.png" "${origin[0]}" "${origin[1]}"
 }
 
 start_sway
