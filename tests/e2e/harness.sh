@@ -44,6 +44,9 @@ cleanup() {
             echo "zelmo's output, run $runs:" >&2
             sed 's/^/    /' "$run_dir/zelmo.log" >&2
         fi
+        if zelmo_running; then
+            show_waiting_zelmo >&2
+        fi
         if [ -n "$openbox_pid" ] && ! kill -0 "$openbox_pid" 2>/dev/null; then
             echo "openbox has ended; its output:" >&2
             sed 's/^/    /' "$scratch/openbox.log" >&2
@@ -62,6 +65,19 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
+
+# What a zelmo that is still running at a failure is waiting in: each thread's state and the
+# kernel call it sleeps in, and any program it started.
+show_waiting_zelmo() {
+    local task
+    echo "zelmo was still running; its threads (name, state, waiting in):"
+    for task in "/proc/$zelmo_pid/task/"*; do
+        echo "    $(cat "$task/comm" 2>/dev/null) $(awk '{ print $3 }' "$task/stat" 2>/dev/null)" \
+            "$(cat "$task/wchan" 2>/dev/null)"
+    done
+    echo "the programs it started:"
+    ps -o pid=,args= --ppid "$zelmo_pid" | sed 's/^/    /' || true
+}
 
 display_ready() {
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$scratch/xvfb.log")"
