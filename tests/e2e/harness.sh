@@ -11,7 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 zelmo=$(realpath "${1:?path of the zelmo executable}")
 test_name=$(basename "${BASH_SOURCE[1]}" .sh)
 
-for tool in Xvfb openbox xdotool xprop xwininfo import convert cmp; do
+for tool in Xvfb openbox dbus-launch xdotool xprop xwininfo import convert cmp; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh test installs it)"
 done
 
@@ -24,6 +24,7 @@ light_red=255,170,170
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelmo-e2e.XXXXXX")
 xvfb_pid=
 openbox_pid=
+bus_pid=
 zelmo_pid=
 run_dir=
 runs=0
@@ -54,7 +55,7 @@ cleanup() {
     fi
     stop_zelmo
     local pid
-    for pid in "$openbox_pid" "$xvfb_pid"; do
+    for pid in "$bus_pid" "$openbox_pid" "$xvfb_pid"; do
         if [ -n "$pid" ]; then
             kill "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
@@ -98,6 +99,15 @@ start_display() {
     unset XAUTHORITY WAYLAND_DISPLAY
     wait_until "the X server to take connections" display_answers
     start_window_manager
+    start_session_bus
+}
+
+# A session bus, as every desktop has. Without one, Qt has libdbus start a bus of its own through
+# dbus-launch --autolaunch while zelmo starts, which holds up the start and outlives the test.
+start_session_bus() {
+    eval "$(dbus-launch --sh-syntax --exit-with-x11)"
+    export DBUS_SESSION_BUS_ADDRESS
+    bus_pid=$DBUS_SESSION_BUS_PID
 }
 
 display_answers() {
@@ -174,6 +184,7 @@ start_zelmo() {
     mkdir -p "$run_dir/cwd" "$run_dir/home" "$run_dir/config" "$run_dir/data" "$run_dir/cache"
     mkdir -m 700 "$run_dir/runtime"
     local environment=(PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
+        DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"
         HOME="$run_dir/home" XDG_CONFIG_HOME="$run_dir/config" XDG_DATA_HOME="$run_dir/data"
         XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime")
     local name
