@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh test     that, plus what the tests need
 #   scripts/install-deps.sh package  that, plus what building the Debian package needs
 #   scripts/install-deps.sh bench    that, plus what the benchmarks need (`make bench`)
+#   scripts/install-deps.sh check    what scripts/check-format.sh needs: no build at all
 set -euo pipefail
 
 build_packages=(cmake make g++ qt6-base-dev libgl-dev)
@@ -22,12 +23,19 @@ test_packages+=(at-spi2-core python3-pyatspi dbus-x11)
 test_packages+=(sway wtype grim qt6-wayland)
 # A session manager of the tests' own, found through pkg-config.
 test_packages+=(libsm-dev pkg-config)
+# The clipboard and the X11 selection, set and read as another program would.
+test_packages+=(xclip)
+# Access control lists and extended attributes on the files a save replaces; ext4 for an
+# append-only folder.
+test_packages+=(acl attr e2fsprogs)
 test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
 # The package as a distribution checks it.
 test_packages+=(lintian)
 test_packages+=(appstream-compose)  # appstreamcli compose reads the installed icons as a software centre does
 # dpkg-buildflags, dpkg-shlibdeps and dpkg-deb; strip; the last commit's time.
 package_packages=(dpkg-dev binutils git)
+# clang-format 14, as the tree is formatted, and the shell scripts' checker.
+check_packages=(clang-format shellcheck git)
 bench_packages=(xvfb libxcb1-dev openbox)
 # The start-up benchmark sees the history list drawn through the DAMAGE extension.
 bench_packages+=(libxcb-damage0-dev pkg-config)
@@ -37,6 +45,7 @@ case "${1:-}" in
     test) wanted+=("${test_packages[@]}") ;;
     package) wanted+=("${package_packages[@]}") ;;
     bench) wanted+=("${bench_packages[@]}") ;;
+    check) wanted=("${check_packages[@]}") ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

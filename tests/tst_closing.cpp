@@ -39,6 +39,33 @@ enum class CloseWay { FormClose, WindowClose, QuitClick, AltQ };
 // What the user does in the save dialog that the answer Yes opens.
 enum class SaveChoice { Confirm, Cancel, Fail };
 
+// Whether records are typed and not saved when the window is asked to close.
+enum class Records { AllSaved, Unsaved };
+// Whether the window is still there after the request.
+enum class WindowAfter { StaysOpen, Closes };
+// Whether the window lets the desktop session end.
+enum class SessionEnd { Refused, Agreed };
+
+// A close of the window: what the user does before it and answers to it, then what comes of
+// it. A field left out is false, Cancel or nothing.
+struct ClosingCase {
+    // Typed before the close.
+    QString grades = {};
+    // Saved once, before the close.
+    bool saveFirst = false;
+    // Remove Last pressed, before the close.
+    bool removeLast = false;
+    // The answer to the closing question, and the choice in the save dialog that Yes opens.
+    TModalResult answer = mrCancel;
+    SaveChoice choice = SaveChoice::Cancel;
+
+    bool asked = false;
+    bool closed = false;
+    // What the close saves; null for nothing.
+    QByteArray saved = {};
+    int errorBoxes = 0;
+};
+
 // A confirmation box shown without a modal loop of its own, so that the test can press its keys.
 class ShownConfirmBox {
 public:
@@ -60,6 +87,10 @@ public:
 
 Q_DECLARE_METATYPE(CloseWay)
 Q_DECLARE_METATYPE(SaveChoice)
+Q_DECLARE_METATYPE(Records)
+Q_DECLARE_METATYPE(WindowAfter)
+Q_DECLARE_METATYPE(SessionEnd)
+Q_DECLARE_METATYPE(ClosingCase)
 Q_DECLARE_METATYPE(TModalResult)
 
 class TstClosing : public QObject {
@@ -167,15 +198,7 @@ void TstClosing::Close(CloseWay Way) {
 
 void TstClosing::closing_data() {
     QTest::addColumn<CloseWay>("way");
-    QTest::addColumn<QString>("grades");
-    QTest::addColumn<bool>("saveFirst");
-    QTest::addColumn<bool>("removeLast");
-    QTest::addColumn<TModalResult>("answer");
-    QTest::addColumn<SaveChoice>("choice");
-    QTest::addColumn<bool>("asked");
-    QTest::addColumn<bool>("closed");
-    QTest::addColumn<QByteArray>("saved");
-    QTest::addColumn<int>("errorBoxes");
+    QTest::addColumn<ClosingCase>("closing");
 
     const std::vector<std::pair<const char*, CloseWay>> ways = {
         {"Close", CloseWay::FormClose},
@@ -186,39 +209,35 @@ void TstClosing::closing_data() {
         const auto row = [&](const char* name) {
             return &(QTest::newRow(qPrintable(QString("%1, %2").arg(wayName, name))) << way);
         };
-        *row("nothing unsaved") << "" << false << false << mrCancel << SaveChoice::Cancel << false
-                                << true << QByteArray() << 0;
-        *row("commit then save") << "ab" << true << false << mrCancel << SaveChoice::Cancel << false
-                                 << true << QByteArray() << 0;
-        *row("save then Remove Last") << "ab" << true << true << mrCancel << SaveChoice::Cancel
-                                      << false << true << QByteArray() << 0;
+        *row("nothing unsaved") << ClosingCase{.closed = true};
+        *row("commit then save") << ClosingCase{.grades = "ab", .saveFirst = true, .closed = true};
+        *row("save then Remove Last")
+            << ClosingCase{.grades = "ab", .saveFirst = true, .removeLast = true, .closed = true};
         *row("commit then Remove Last, Cancel")
-            << "ab" << false << true << mrCancel << SaveChoice::Cancel << true << false
-            << QByteArray() << 0;
-        *row("Cancel") << "ab" << false << false << mrCancel << SaveChoice::Cancel << true << false
-                       << QByteArray() << 0;
-        *row("No") << "ab" << false << false << mrNo << SaveChoice::Cancel << true << true
-                   << QByteArray() << 0;
-        *row("Yes, saved") << "ab" << false << false << mrYes << SaveChoice::Confirm << true << true
-                           << TwoRecords << 0;
-        *row("Yes, dialog cancelled") << "ab" << false << false << mrYes << SaveChoice::Cancel
-                                      << true << false << QByteArray() << 0;
-        *row("Yes, save fails") << "ab" << false << false << mrYes << SaveChoice::Fail << true
-                                << false << QByteArray() << 1;
+            << ClosingCase{.grades = "ab", .removeLast = true, .asked = true};
+        *row("Cancel") << ClosingCase{.grades = "ab", .asked = true};
+        *row("No") << ClosingCase{.grades = "ab", .answer = mrNo, .asked = true, .closed = true};
+        *row("Yes, saved") << ClosingCase{.grades = "ab",
+                                          .answer = mrYes,
+                                          .choice = SaveChoice::Confirm,
+                                          .asked = true,
+                                          .closed = true,
+                                          .saved = TwoRecords};
+        *row("Yes, dialog cancelled")
+            << ClosingCase{.grades = "ab", .answer = mrYes, .asked = true};
+        *row("Yes, save fails") << ClosingCase{.grades = "ab",
+                                               .answer = mrYes,
+                                               .choice = SaveChoice::Fail,
+                                               .asked = true,
+                                               .errorBoxes = 1};
     }
 }
 
 void TstClosing::closing() {
     QFETCH(CloseWay, way);
-    QFETCH(QString, grades);
-    QFETCH(bool, saveFirst);
-    QFETCH(bool, removeLast);
-    QFETCH(TModalResult, answer);
-    QFETCH(SaveChoice, choice);
-    QFETCH(bool, asked);
-    QFETCH(bool, closed);
-    QFETCH(QByteArray, saved);
-    QFETCH(int, errorBoxes);
+    QFETCH(ClosingCase, closing);
+    const auto& [grades, saveFirst, removeLast, answer, choice, asked, closed, saved, errorBoxes] =
+        closing;
 
     QVERIFY(form.Show());
     form.TypeGrades(grades);
@@ -411,15 +430,19 @@ void TstClosing::saveDialogPosition() {
 
 void TstClosing::shutdownSignal_data() {
     QTest::addColumn<int>("signal");
-    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<Records>("records");
     QTest::addColumn<TModalResult>("answer");
-    QTest::addColumn<bool>("closed");
+    QTest::addColumn<WindowAfter>("window");
 
-    QTest::newRow("SIGTERM, Cancel") << SIGTERM << true << mrCancel << false;
-    QTest::newRow("SIGHUP, Cancel") << SIGHUP << true << mrCancel << false;
-    QTest::newRow("SIGINT, Cancel") << SIGINT << true << mrCancel << false;
-    QTest::newRow("SIGTERM, No") << SIGTERM << true << mrNo << true;
-    QTest::newRow("SIGTERM, nothing unsaved") << SIGTERM << false << mrCancel << true;
+    QTest::newRow("SIGTERM, Cancel")
+        << SIGTERM << Records::Unsaved << mrCancel << WindowAfter::StaysOpen;
+    QTest::newRow("SIGHUP, Cancel")
+        << SIGHUP << Records::Unsaved << mrCancel << WindowAfter::StaysOpen;
+    QTest::newRow("SIGINT, Cancel")
+        << SIGINT << Records::Unsaved << mrCancel << WindowAfter::StaysOpen;
+    QTest::newRow("SIGTERM, No") << SIGTERM << Records::Unsaved << mrNo << WindowAfter::Closes;
+    QTest::newRow("SIGTERM, nothing unsaved")
+        << SIGTERM << Records::AllSaved << mrCancel << WindowAfter::Closes;
 }
 
 void TstClosing::shutdownSignal() {
@@ -427,9 +450,11 @@ void TstClosing::shutdownSignal() {
     QSKIP("Shutdown signals exist on Unix only.");
 #endif
     QFETCH(int, signal);
-    QFETCH(bool, unsaved);
+    QFETCH(Records, records);
     QFETCH(TModalResult, answer);
-    QFETCH(bool, closed);
+    QFETCH(WindowAfter, window);
+    const bool unsaved = records == Records::Unsaved;
+    const bool closed = window == WindowAfter::Closes;
 
     QVERIFY(form.Show());
     if (unsaved)
@@ -474,24 +499,31 @@ void TstClosing::burstOfSignalsAsksOnce() {
 }
 
 void TstClosing::sessionEnd_data() {
-    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<Records>("records");
     QTest::addColumn<TModalResult>("answer");
     QTest::addColumn<SaveChoice>("choice");
-    QTest::addColumn<bool>("agreed");
+    QTest::addColumn<SessionEnd>("sessionEnd");
 
-    QTest::newRow("nothing unsaved") << false << mrCancel << SaveChoice::Cancel << true;
-    QTest::newRow("Cancel") << true << mrCancel << SaveChoice::Cancel << false;
-    QTest::newRow("No") << true << mrNo << SaveChoice::Cancel << true;
-    QTest::newRow("Yes, saved") << true << mrYes << SaveChoice::Confirm << true;
-    QTest::newRow("Yes, dialog cancelled") << true << mrYes << SaveChoice::Cancel << false;
-    QTest::newRow("Yes, save fails") << true << mrYes << SaveChoice::Fail << false;
+    QTest::newRow("nothing unsaved")
+        << Records::AllSaved << mrCancel << SaveChoice::Cancel << SessionEnd::Agreed;
+    QTest::newRow("Cancel") << Records::Unsaved << mrCancel << SaveChoice::Cancel
+                            << SessionEnd::Refused;
+    QTest::newRow("No") << Records::Unsaved << mrNo << SaveChoice::Cancel << SessionEnd::Agreed;
+    QTest::newRow("Yes, saved") << Records::Unsaved << mrYes << SaveChoice::Confirm
+                                << SessionEnd::Agreed;
+    QTest::newRow("Yes, dialog cancelled")
+        << Records::Unsaved << mrYes << SaveChoice::Cancel << SessionEnd::Refused;
+    QTest::newRow("Yes, save fails")
+        << Records::Unsaved << mrYes << SaveChoice::Fail << SessionEnd::Refused;
 }
 
 void TstClosing::sessionEnd() {
-    QFETCH(bool, unsaved);
+    QFETCH(Records, records);
     QFETCH(TModalResult, answer);
     QFETCH(SaveChoice, choice);
-    QFETCH(bool, agreed);
+    QFETCH(SessionEnd, sessionEnd);
+    const bool unsaved = records == Records::Unsaved;
+    const bool agreed = sessionEnd == SessionEnd::Agreed;
 
     QVERIFY(form.Show());
     if (unsaved)

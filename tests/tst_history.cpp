@@ -25,6 +25,34 @@
 #include <random>
 #include <string>
 
+namespace {
+
+// One thing done to the history box while its view is watched.
+enum class Step {
+    Add,            // a record added
+    Remove,         // Remove Last
+    Grade,          // a grade key
+    ScrollUp,       // the view scrolled up three lines
+    ScrollToEnd,    // the view scrolled back to the end
+    TypeLine,       // a line typed at the end
+    Backspace,      // Backspace at the end
+    DeleteTwoLines, // the last two lines deleted at once
+    SelectAll,      // all the text selected while the grade field has the focus
+    AddLongHistory, // 2,500 records added
+    Remove100,      // Remove Last 100 times
+    ClickIn,        // a click into the middle of the box and the focus back to the grade field
+    Wheel,          // the wheel turned up over the box
+};
+using Steps = QList<Step>;
+
+Steps Times(int Count, Step Done) {
+    return Steps(Count, Done);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
 // The history list: the lines of a text box on a bare form, then Remove Last and the commits
 // on the real window.
 class TstHistory : public QObject {
@@ -393,32 +421,46 @@ void TstHistory::selectionHiddenWithoutFocus() {
 }
 
 void TstHistory::viewShowsWhatTheTextHolds_data() {
-    QTest::addColumn<QString>("steps");
+    QTest::addColumn<Steps>("steps");
 
-    // a: a record added, r: Remove Last, g: a grade key, u: the view scrolled up three lines,
-    // e: the view scrolled back to the end, t: a line typed at the end, b: Backspace at the end,
-    // c: the last two lines deleted at once, s: all the text selected while the grade field has
-    // the focus, L: 2,500 records added, R: Remove Last 100 times, k: a click into the middle of
-    // the box and the focus back to the grade field, w: the wheel turned up over the box.
-    const QString fullView(40, 'a');
+    using enum Step;
+    const Steps fullView = Times(40, Add);
     QTest::newRow("records up to and past a full view") << fullView;
-    QTest::newRow("Remove Last back to an empty list") << fullView + QString(41, 'r');
-    QTest::newRow("grades and removals in turn") << fullView + "grgrggrrrgg";
-    QTest::newRow("changes while scrolled up") << fullView + "uaruurrrgeu" + QString(30, 'r');
-    QTest::newRow("typing and erasing at the end") << fullView + "tbtbbbbbbtagrb";
-    QTest::newRow("a selection, then records") << fullView + "saasrr";
-    QTest::newRow("lines deleted at the end") << fullView + "ccaceuc";
-    QTest::newRow("a short list") << "aaraagrrgrac";
-    QTest::newRow("a long history through Remove Last") << "Lgrgrua" + QString(12, 'R') + "garrR";
-    QTest::newRow("a long history clicked into") << "Lkaagrkuarwsa";
-    QTest::newRow("a long history wheeled up") << "Lwwuagwe";
-    QTest::newRow("a long history typed into") << "Ltbtagrar";
+    QTest::newRow("Remove Last back to an empty list") << fullView + Times(41, Remove);
+    QTest::newRow("grades and removals in turn")
+        << fullView + Steps{Grade,  Remove, Grade,  Remove, Grade, Grade,
+                            Remove, Remove, Remove, Grade,  Grade};
+    QTest::newRow("changes while scrolled up")
+        << fullView + Steps{ScrollUp, Add,    Remove, ScrollUp,    ScrollUp, Remove,
+                            Remove,   Remove, Grade,  ScrollToEnd, ScrollUp} +
+               Times(30, Remove);
+    QTest::newRow("typing and erasing at the end")
+        << fullView + Steps{TypeLine,  Backspace, TypeLine,  Backspace, Backspace,
+                            Backspace, Backspace, Backspace, Backspace, TypeLine,
+                            Add,       Grade,     Remove,    Backspace};
+    QTest::newRow("a selection, then records")
+        << fullView + Steps{SelectAll, Add, Add, SelectAll, Remove, Remove};
+    QTest::newRow("lines deleted at the end")
+        << fullView + Steps{DeleteTwoLines, DeleteTwoLines, Add,           DeleteTwoLines,
+                            ScrollToEnd,    ScrollUp,       DeleteTwoLines};
+    QTest::newRow("a short list") << Steps{Add,    Add,    Remove, Add,    Add, Grade,
+                                           Remove, Remove, Grade,  Remove, Add, DeleteTwoLines};
+    QTest::newRow("a long history through Remove Last")
+        << Steps{AddLongHistory, Grade, Remove, Grade, Remove, ScrollUp, Add} +
+               Times(12, Remove100) + Steps{Grade, Add, Remove, Remove, Remove100};
+    QTest::newRow("a long history clicked into")
+        << Steps{AddLongHistory, ClickIn, Add,    Add,   Grade,     Remove, ClickIn,
+                 ScrollUp,       Add,     Remove, Wheel, SelectAll, Add};
+    QTest::newRow("a long history wheeled up")
+        << Steps{AddLongHistory, Wheel, Wheel, ScrollUp, Add, Grade, Wheel, ScrollToEnd};
+    QTest::newRow("a long history typed into")
+        << Steps{AddLongHistory, TypeLine, Backspace, TypeLine, Add, Grade, Remove, Add, Remove};
 }
 
 // After every change the box must show what Qt shows when it paints a box of the same text
 // whole: the lines painted since are neither left stale nor missing.
 void TstHistory::viewShowsWhatTheTextHolds() {
-    QFETCH(QString, steps);
+    QFETCH(Steps, steps);
     TZelmof1& window = Window();
     QPlainTextEdit* box = Box(*window.Memo1);
     QScrollBar* lines = box->verticalScrollBar();
@@ -460,60 +502,60 @@ void TstHistory::viewShowsWhatTheTextHolds() {
 
     int record = 0;
     for (qsizetype step = 0; step < steps.size(); ++step) {
-        switch (steps[step].toLatin1()) {
-        case 'a':
+        switch (steps[step]) {
+        case Step::Add:
             window.Memo1->Lines->Add("tkf0101a" + std::to_string(100 + ++record) + "a");
             break;
-        case 'r':
+        case Step::Remove:
             RemoveLast();
             break;
-        case 'g':
+        case Step::Grade:
             Grade('c');
             break;
-        case 'u':
+        case Step::ScrollUp:
             lines->setValue(lines->value() - 3);
             break;
-        case 'e':
+        case Step::ScrollToEnd:
             lines->setValue(lines->maximum());
             break;
-        case 't':
+        case Step::TypeLine:
             atEnd([](QTextCursor& End) { End.insertText(QStringLiteral("Typed\u2029")); });
             break;
-        case 'b':
+        case Step::Backspace:
             atEnd([](QTextCursor& End) { End.deletePreviousChar(); });
             break;
-        case 'c':
+        case Step::DeleteTwoLines:
             atEnd([](QTextCursor& End) {
                 End.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor, 2);
                 End.removeSelectedText();
             });
             break;
-        case 's':
+        case Step::SelectAll:
             box->selectAll();
             break;
-        case 'L':
+        case Step::AddLongHistory:
             for (int added = 0; added < 2500; ++added) {
                 window.Memo1->Lines->Add("tkf0101a" + std::to_string(100 + ++record) + "a");
             }
             break;
-        case 'R':
+        case Step::Remove100:
             for (int removed = 0; removed < 100; ++removed) {
                 RemoveLast();
             }
             break;
-        case 'k':
+        case Step::ClickIn:
             QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
                               box->viewport()->rect().center());
             window.Edit6->SetFocus();
             break;
-        case 'w':
+        case Step::Wheel:
             WheelUp(box);
             break;
         }
         QCoreApplication::processEvents();
         const QImage painted = paintedWhole();
         QVERIFY2(shown() == painted,
-                 qPrintable(QStringLiteral("after step %1 of %2").arg(step + 1).arg(steps)));
+                 qPrintable(QStringLiteral("after step %1 of %2").arg(step + 1).arg(steps.size())));
     }
 }
 

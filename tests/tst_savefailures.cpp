@@ -1,5 +1,6 @@
 #include "support/MainWindow.h"
 #include "support/SaveChecks.h"
+#include "support/Tools.h"
 #include "toolkit/SaveSystemCalls.h"
 
 #include <QDir>
@@ -25,9 +26,9 @@ enum class Step {
     SyncFile,
     NameTemporary,
     Close,
-    KeepEarlier,
     Rename,
-    SyncFolder
+    SyncFolder,
+    GiveAttribute
 };
 
 // In place of an error number: the write takes half of what it is given.
@@ -93,8 +94,7 @@ SaveSystemCalls FailingCalls() {
             return effect ? Fail(effect) : closed;
         },
         [](int FromFolder, const char* FromName, int ToFolder, const char* ToName, int Flags) {
-            const int effect =
-                TakeEffect((Flags & AT_SYMLINK_FOLLOW) ? Step::NameTemporary : Step::KeepEarlier);
+            const int effect = TakeEffect(Step::NameTemporary);
             return effect ? Fail(effect)
                           : SystemSaveCalls().LinkAt(FromFolder, FromName, ToFolder, ToName, Flags);
         },
@@ -102,6 +102,11 @@ SaveSystemCalls FailingCalls() {
             const int effect = TakeEffect(Step::Rename);
             return effect ? Fail(effect)
                           : SystemSaveCalls().RenameAt(FromFolder, FromName, ToFolder, ToName);
+        },
+        [](int File, const char* Name, const void* Value, size_t Length, int Flags) {
+            const int effect = TakeEffect(Step::GiveAttribute);
+            return effect ? Fail(effect)
+                          : SystemSaveCalls().SetAttribute(File, Name, Value, Length, Flags);
         },
     };
 }
@@ -155,6 +160,8 @@ private slots:
     void failingCallIsReported();
     void failedSaveLeavesSaveOn_data();
     void failedSaveLeavesSaveOn();
+    void refusedAttributeGrantsNoMore_data();
+    void refusedAttributeGrantsNoMore();
 
 private:
     void ClickSave() { QTest::mouseClick(WidgetOf(*form->buSave), Qt::LeftButton); }
@@ -332,6 +339,65 @@ void TstSaveFailures::failedSaveLeavesSaveOn() {
     QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
 #else
     QSKIP("The calls of a save are replaced on Unix only.");
+#endif
+}
+
+void TstSaveFailures::refusedAttributeGrantsNoMore_data() {
+    // The tool and its arguments that give the earlier file its one attribute, then the file.
+    QTest::addColumn<QStringList>("give");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("saved");
+    // The replacement's mode, and its list as getfacl prints it, where it is saved.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("access");
+
+    // The mode's group bits hold the list's mask, rw-, while the group itself may only read:
+    // without the list, the mode alone must not hand the group the mask's write right.
+    QTest::newRow("access list refused")
+        << QStringList{"setfacl", "--modify=u:4242:rw-"} << EOPNOTSUPP << true << 0640
+        << QByteArray("user::rw-\ngroup::r--\nother::---\n\n");
+    QTest::newRow("user attribute refused")
+        << QStringList{"setfattr", "--name=user.tally", "--value=round two"} << ENOSPC << false << 0
+        << QByteArray();
+}
+
+void TstSaveFailures::refusedAttributeGrantsNoMore() {
+#ifdef Q_OS_LINUX
+    QFETCH(QStringList, give);
+    QFETCH(int, error);
+    QFETCH(bool, saved);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, access);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = temp.filePath("history.txt");
+    QVERIFY(WriteFile(target, "tkf0101a009c\r\n", 0640));
+    const ChildRun given = RunTool(give.front(), give.mid(1) << target);
+    if (!given.Failure.isEmpty())
+        QSKIP(qPrintable("The attribute cannot be given here: " + given.Failure));
+    const QStringList before = Snapshot(temp.path());
+    const QByteArray accessBefore = AccessOf(target);
+
+    QByteArray outcome;
+    {
+        const FailingDisk disk({Step::GiveAttribute, {error}, false});
+        outcome = SaveOutcome(target.toUtf8(), TwoRecords);
+        QVERIFY2(CurrentPlan().Effects.empty(), "The save never gave the attribute.");
+    }
+
+    if (saved) {
+        QCOMPARE(outcome, QByteArray("saved"));
+        QCOMPARE(ReadFile(target), TwoRecords);
+        QCOMPARE(QString::number(ModeOf(QFileInfo(target)), 8), QString::number(mode, 8));
+        QCOMPARE(AccessOf(target), access);
+        QCOMPARE(EntriesOf(temp.path()), QStringList{"history.txt"});
+    } else {
+        QCOMPARE(outcome, WriteErrorOutcome);
+        QCOMPARE(Snapshot(temp.path()), before);
+        QCOMPARE(AccessOf(target), accessBefore);
+    }
+#else
+    QSKIP("Access control lists and extended attributes are tried on Linux.");
 #endif
 }
 

@@ -1,6 +1,6 @@
-#include "support/Patience.h"
 #include "support/SaveChecks.h"
 #include "support/SmallDisk.h"
+#include "support/Tools.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -40,22 +40,10 @@ constexpr const char* SaveSwitch = "--save-text-file";
 // The unprivileged user that plants links and runs saves for the tests that run as root.
 constexpr unsigned NobodyId = 65534;
 
-// What a program run as the unprivileged user printed, or why it failed.
-struct ChildRun {
-    QByteArray Output;
-    QString Failure;
-};
-
 ChildRun RunAsNobody(const QString& Setpriv, const QStringList& Command) {
     const QString id = QString::number(NobodyId);
-    QProcess child;
-    child.start(Setpriv, QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups"} + Command);
-    if (!child.waitForFinished(PatienceMs))
-        return {{}, child.errorString()};
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return {{},
-                Command.join(' ') + ": " + QString::fromLocal8Bit(child.readAllStandardError())};
-    return {child.readAllStandardOutput(), {}};
+    return RunProgram(Setpriv,
+                      QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups"} + Command);
 }
 
 // Saves as the unprivileged user, through this program copied where that user can run it.
@@ -69,6 +57,26 @@ ChildRun SaveAsNobody(const QString& Setpriv, const QString& Target, const QByte
     }
     return RunAsNobody(Setpriv, {helper, SaveSwitch, Target, QString::fromLatin1(Bytes)});
 }
+
+// Takes a folder's append-only flag away again, so that the temporary folder can be removed.
+class AppendOnlyFolder {
+public:
+    explicit AppendOnlyFolder(const QString& Path)
+        : Path(Path) {
+        Failure = RunTool("chattr", {"+a", Path}).Failure;
+    }
+    ~AppendOnlyFolder() {
+        if (Failure.isEmpty())
+            RunTool("chattr", {"-a", Path});
+    }
+    AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+    AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+
+    QString Failure;
+
+private:
+    QString Path;
+};
 
 #ifdef Q_OS_UNIX
 bool MakeFifo(const QString& Path) {
@@ -157,6 +165,11 @@ private slots:
     void followsOnlyLinksTheKernelWouldProtect();
     void fullDiskLeavesEarlierFile_data();
     void fullDiskLeavesEarlierFile();
+    void keepsAccessListAndUserAttributes_data();
+    void keepsAccessListAndUserAttributes();
+    void keepsModeWhereNoAttributesAreHeld();
+    void appendOnlyFolderKeepsNothingOfAFailedSave_data();
+    void appendOnlyFolderKeepsNothingOfAFailedSave();
 };
 
 void TstTextFile::writesBytesAsGiven_data() {
@@ -795,6 +808,151 @@ void TstTextFile::fullDiskLeavesEarlierFile() {
     QCOMPARE(Snapshot(disk), before);
 #else
     QSKIP("A small full disk is made with a Linux tmpfs mount.");
+#endif
+}
+
+void TstTextFile::keepsAccessListAndUserAttributes_data() {
+    // The list setfacl gives the file and the default list it gives the folder, "" for none.
+    QTest::addColumn<QString>("fileList");
+    QTest::addColumn<QString>("folderDefault");
+    QTest::addColumn<bool>("asNobody");
+
+    for (const bool asNobody : {false, true}) {
+        const char* who = asNobody ? "unprivileged user" : "root";
+        QTest::addRow("named user, %s", who) << "u:4242:rw-"
+                                             << "" << asNobody;
+        QTest::addRow("named user and group, mask below the group, %s", who)
+            << "u:4242:rw-,g:4243:r--,m::r--"
+            << "" << asNobody;
+        // The unnamed temporary file takes the folder's default list, which the file never had.
+        QTest::addRow("no list, the folder's default not taken, %s", who)
+            << ""
+            << "u:4242:rwx" << asNobody;
+    }
+}
+
+void TstTextFile::keepsAccessListAndUserAttributes() {
+#ifdef Q_OS_LINUX
+    QFETCH(QString, fileList);
+    QFETCH(QString, folderDefault);
+    QFETCH(bool, asNobody);
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (asNobody && (!RunsAsRoot() || setpriv.isEmpty()))
+        QSKIP("Root with setpriv (util-linux) saves as an unprivileged user; run as root, as CI "
+              "does.");
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QVERIFY(QFile::setPermissions(temp.path(), PermissionsOf(0755)));
+    const QString folder = temp.filePath("mine");
+    const QString target = folder + "/history.txt";
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(WriteFile(target, "tkf0101a009c\r\n", 0640));
+    if (asNobody) {
+        for (const QString& path : {folder, target})
+            QCOMPARE(chown(QFile::encodeName(path).constData(), NobodyId, NobodyId), 0);
+    }
+    const ChildRun attribute =
+        RunTool("setfattr", {"--name=user.tally", "--value=round two", target});
+    if (!attribute.Failure.isEmpty())
+        QSKIP(qPrintable("No user attribute can be given here: " + attribute.Failure));
+    if (!fileList.isEmpty()) {
+        const ChildRun given = RunTool("setfacl", {"--modify=" + fileList, target});
+        if (!given.Failure.isEmpty())
+            QSKIP(qPrintable("No access control list can be given here: " + given.Failure));
+    }
+    if (!folderDefault.isEmpty()) {
+        const ChildRun given =
+            RunTool("setfacl", {"--default", "--modify=" + folderDefault, folder});
+        QVERIFY2(given.Failure.isEmpty(), qPrintable(given.Failure));
+    }
+    const QByteArray before = AccessOf(target);
+    const int modeBefore = ModeOf(QFileInfo(target));
+
+    if (asNobody) {
+        const ChildRun child = SaveAsNobody(setpriv, target, TwoRecords);
+        QVERIFY2(child.Failure.isEmpty(), qPrintable(child.Failure));
+        QCOMPARE(child.Output, QByteArray("saved"));
+    } else {
+        QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
+    }
+
+    QCOMPARE(ReadFile(target), TwoRecords);
+    QCOMPARE(AccessOf(target), before);
+    QCOMPARE(QString::number(ModeOf(QFileInfo(target)), 8), QString::number(modeBefore, 8));
+    QCOMPARE(EntriesOf(folder), QStringList{"history.txt"});
+#else
+    QSKIP("Access control lists and extended attributes are tried on Linux.");
+#endif
+}
+
+void TstTextFile::keepsModeWhereNoAttributesAreHeld() {
+#ifdef Q_OS_LINUX
+    if (!RunsAsRoot())
+        QSKIP("Mounting a ramfs, which holds no attributes at all, needs root; run as root, as CI "
+              "does.");
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString disk = temp.filePath("disk");
+    QVERIFY(QDir().mkdir(disk));
+    const SmallDisk mount(disk, "ramfs");
+    if (!mount.IsMounted())
+        QSKIP("mount -t ramfs failed (no CAP_SYS_ADMIN here?).");
+    const QString target = disk + "/history.txt";
+    QVERIFY(WriteFile(target, "tkf0101a009c\r\n", 0640));
+    QVERIFY(!RunTool("setfacl", {"--modify=u:4242:rw-", target}).Failure.isEmpty());
+
+    QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
+
+    QCOMPARE(ReadFile(target), TwoRecords);
+    QCOMPARE(QString::number(ModeOf(QFileInfo(target)), 8), QString("640"));
+    QCOMPARE(EntriesOf(disk), QStringList{"history.txt"});
+#else
+    QSKIP("A file system without attributes is made with a Linux ramfs mount.");
+#endif
+}
+
+void TstTextFile::appendOnlyFolderKeepsNothingOfAFailedSave_data() {
+    QTest::addColumn<bool>("earlierFile");
+
+    // The earlier file can neither be renamed over nor the temporary file removed again.
+    QTest::newRow("earlier file") << true;
+    // A new file needs neither, when it is linked straight under its name.
+    QTest::newRow("new file") << false;
+}
+
+void TstTextFile::appendOnlyFolderKeepsNothingOfAFailedSave() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, earlierFile);
+    if (!RunsAsRoot())
+        QSKIP("Only root may make a folder append-only; run the tests as root, as CI does.");
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString folder = temp.filePath("ledger");
+    const QString target = folder + "/history.txt";
+    QVERIFY(QDir().mkdir(folder));
+    if (earlierFile)
+        QVERIFY(WriteFile(target, "tkf0101a009c\r\n"));
+    const AppendOnlyFolder appendOnly(folder);
+    if (!appendOnly.Failure.isEmpty())
+        QSKIP(qPrintable("This file system has no append-only folders: " + appendOnly.Failure));
+    const QStringList before = Snapshot(folder);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QByteArray outcome = SaveOutcome(target.toUtf8(), TwoRecords);
+        if (earlierFile) {
+            QCOMPARE(outcome, CreateErrorFor(target));
+            QCOMPARE(Snapshot(folder), before);
+        } else if (attempt == 0) {
+            QCOMPARE(outcome, QByteArray("saved"));
+            QCOMPARE(ReadFile(target), TwoRecords);
+        } else {
+            // Now the file is there, and it cannot be replaced.
+            QCOMPARE(outcome, CreateErrorFor(target));
+        }
+    }
+    QCOMPARE(EntriesOf(folder), QStringList{"history.txt"});
+#else
+    QSKIP("Append-only folders are tried on Linux.");
 #endif
 }
 

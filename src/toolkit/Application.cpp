@@ -35,7 +35,9 @@ TApplication::TApplication(int& argc, char** argv)
 TApplication::~TApplication() = default;
 
 int TApplication::Run(TForm& MainForm) {
-    WatchCloseRequests(*application, MainForm);
+    WatchCloseRequests(
+        *application, [&MainForm] { return MainForm.CloseQuery(); },
+        [&MainForm] { MainForm.Close(); });
     MainForm.Show();
     // The window draws its contents before it takes its icon: an icon set before the window
     // was shown held its first frame back by about two milliseconds, a tenth of the start-up.

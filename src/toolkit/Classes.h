@@ -24,3 +24,6 @@ struct TBounds {
     int Width;
     int Height;
 };
+
+// The answers of a confirmation box, as the platform numbers them.
+enum TModalResult { mrCancel = 2, mrYes = 6, mrNo = 7 };

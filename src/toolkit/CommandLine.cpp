@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -56,6 +58,23 @@ bool IsJoinedQtOption(std::string_view Argument) {
         [Argument](std::string_view Prefix) { return Argument.starts_with(Prefix); });
 }
 
+// An answer that did not reach its reader (a full disk, a closed pipe) is a failure, as in GNU
+// tools: the shell would otherwise take it for done.
+int Answer(std::ostream& Output, std::ostream& Errors, std::string_view Text) {
+    errno = 0;
+    Output << Text << std::flush;
+    if (Output) {
+        return 0;
+    }
+    const int error = errno;
+    Errors << "zelmo: write error";
+    if (error != 0) {
+        Errors << ": " << std::strerror(error);
+    }
+    Errors << '\n';
+    return 1;
+}
+
 int Refuse(std::ostream& Errors, std::string_view Problem, std::string_view Argument) {
     Errors << "zelmo: " << Problem << " '" << Argument << "'; try 'zelmo --help'\n";
     return usageError;
@@ -68,12 +87,10 @@ std::optional<int> AnswerCommandLine(int Argc, const char* const* Argv, std::ost
     for (int index = 1; index < Argc; ++index) {
         const std::string_view argument = Argv[index];
         if (argument == "--help" || argument == "-h") {
-            Output << help;
-            return 0;
+            return Answer(Output, Errors, help);
         }
         if (argument == "--version") {
-            Output << "zelmo " ZELMO_VERSION "\n";
-            return 0;
+            return Answer(Output, Errors, "zelmo " ZELMO_VERSION "\n");
         }
         if (!argument.starts_with('-') || argument == "-" || argument == "--") {
             return Refuse(Errors, "unexpected argument", argument);

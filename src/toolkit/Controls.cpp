@@ -1,15 +1,21 @@
 #include "toolkit/Controls.h"
 
+#include "toolkit/FormWindow.h"
 #include "toolkit/Widgets.h"
 
-#include <QWidget>
+#include <cctype>
 
 TControl::TControl(TForm& Owner, QWidget* Widget)
     : owner(Owner)
     , widget(Widget) {
-    widget->setParent(owner.Client());
+    FormWindowOf(owner).AddControl(*widget, [this](char Letter) {
+        if (std::tolower(static_cast<unsigned char>(AccessKey())) != Letter) {
+            return false;
+        }
+        Click();
+        return true;
+    });
     widget->setFocusPolicy(Qt::StrongFocus);
-    owner.AddControl(this);
 }
 
 TControl::~TControl() {
@@ -21,11 +27,11 @@ void TControl::SetBounds(TBounds Bounds) {
 }
 
 void TControl::SetTabOrder(int Order) {
-    tabOrder = Order;
+    FormWindowOf(owner).SetTabOrder(*widget, Order);
 }
 
+// The focus path of the window reads a tab stop from its widget: Tab reaches only a strong focus.
 void TControl::SetTabStop(bool Stop) {
-    tabStop = Stop;
     widget->setFocusPolicy(Stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
@@ -52,11 +58,6 @@ void TControl::SetFocus() {
     widget->setFocus(Qt::OtherFocusReason);
 }
 
-bool TControl::CanFocus() const {
-    return widget->isEnabled() && widget->isVisibleTo(widget->window()) &&
-           widget->focusPolicy() != Qt::NoFocus;
-}
-
 void TControl::SetAccessibleName(const std::string& Name, const std::string& Description) {
     accessibleDescription = Description;
     widget->setAccessibleName(QString::fromStdString(Name));
@@ -64,15 +65,15 @@ void TControl::SetAccessibleName(const std::string& Name, const std::string& Des
 }
 
 void TControl::AddOwnerAccessKey(char Letter) const {
-    owner.AddAccessKey(Letter);
+    FormWindowOf(owner).AddAccessKey(Letter);
 }
 
 void TControl::TakeOwnerPlainAccessKeys() const {
-    owner.TakePlainAccessKeys(*this);
+    FormWindowOf(owner).TakePlainAccessKeys(*widget);
 }
 
 void TControl::FocusOwnerNext(bool Forward) const {
-    owner.FocusNext(Forward, false);
+    FormWindowOf(owner).FocusNext(Forward, false);
 }
 
 QWidget* WidgetOf(const TControl& Control) {

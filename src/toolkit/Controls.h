@@ -12,16 +12,12 @@ public:
     ~TControl() override;
 
     virtual void SetBounds(TBounds Bounds);
-    int TabOrder() const { return tabOrder; }
     void SetTabOrder(int Order);
-    bool TabStop() const { return tabStop; }
     void SetTabStop(bool Stop);
     bool Enabled() const;
     void SetEnabled(bool Enabled);
     bool Focused() const;
     void SetFocus();
-    // Whether the control can take the focus now: shown and enabled.
-    bool CanFocus() const;
     // What a screen reader says for the control.
     void SetAccessibleName(const std::string& Name, const std::string& Description);
 
@@ -44,7 +40,5 @@ private:
     friend QWidget* WidgetOf(const TControl& Control);
     TForm& owner;
     QWidget* widget;
-    int tabOrder = 0;
-    bool tabStop = true;
     std::string accessibleDescription;
 };

@@ -1,6 +1,7 @@
 #include "toolkit/DescriptorSave.h"
 
 #ifdef Q_OS_UNIX
+#include "toolkit/FileAttributes.h"
 #include "toolkit/SaveSystemCalls.h"
 #include "toolkit/SaveTarget.h"
 
@@ -60,12 +61,13 @@ Descriptor CreateUnnamed([[maybe_unused]] int Folder, [[maybe_unused]] mode_t Mo
     return Descriptor();
 }
 
-std::optional<Temporary> CreateTemporary(int Folder, mode_t Mode) {
+// A file with a name of its own where unnamed ones cannot be made, unless MayName forbids it.
+std::optional<Temporary> CreateTemporary(int Folder, mode_t Mode, bool MayName) {
     Temporary temporary{CreateUnnamed(Folder, Mode), {}};
     if (temporary.File.IsOpen()) {
         return temporary;
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    if (!MayName || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
         return std::nullopt;
     }
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
@@ -84,10 +86,12 @@ std::optional<Temporary> CreateTemporary(int Folder, mode_t Mode) {
     return std::nullopt;
 }
 
-bool GiveName(Temporary& File, int Folder) {
+// Names an unnamed file: FinalName where it is given, a temporary name of its own otherwise.
+bool GiveName(Temporary& File, int Folder, const std::string& FinalName) {
     const std::string self = "/proc/self/fd/" + std::to_string(File.File.Get());
-    for (int attempt = 0; File.Name.empty() && attempt < NameAttempts; ++attempt) {
-        const std::string name = TemporaryName();
+    const int attempts = FinalName.empty() ? NameAttempts : 1;
+    for (int attempt = 0; File.Name.empty() && attempt < attempts; ++attempt) {
+        const std::string name = FinalName.empty() ? TemporaryName() : FinalName;
         if (RetryInterrupted([&] {
                 return SaveCalls().LinkAt(AT_FDCWD, self.c_str(), Folder, name.c_str(),
                                           AT_SYMLINK_FOLLOW);
@@ -98,6 +102,20 @@ bool GiveName(Temporary& File, int Folder) {
         }
     }
     return !File.Name.empty();
+}
+
+// The system refuses the name itself (which a new file meets only when it is given it) or the
+// replacing of another user's file in a sticky folder.
+bool Refused(int Error) {
+    return Error == EACCES || Error == EPERM || Error == EROFS || Error == EINVAL ||
+           Error == ENAMETOOLONG || Error == EILSEQ;
+}
+
+// A name made in an append-only folder can never be taken away again, by a rename or a removal.
+bool IsAppendOnly(int Folder) {
+    struct statx folder {};
+    return ::statx(Folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &folder) == 0 &&
+           (folder.stx_attributes & folder.stx_attributes_mask & STATX_ATTR_APPEND) != 0;
 }
 
 bool WriteAll(int File, const std::string& Bytes) {
@@ -126,32 +144,35 @@ bool KeepOwnerAndMode(int File, const struct stat& Earlier) {
     return ::fchmod(File, Earlier.st_mode & 07777) == 0;
 }
 
-// The data and its metadata on the disk and the descriptor closed, each checked: a network file
-// system reports a late write error only on close. The file has a name once this succeeds.
-bool Complete(Temporary& File, int Folder, const std::string& Bytes,
-              const std::optional<struct stat>& Earlier) {
-    if (!WriteAll(File.File.Get(), Bytes) ||
-        (Earlier && !KeepOwnerAndMode(File.File.Get(), *Earlier)) ||
-        RetryInterrupted([&] { return SaveCalls().Sync(File.File.Get()); }) != 0 ||
-        !GiveName(File, Folder)) {
-        return false;
+// The data, its metadata and its name on the disk and the descriptor closed, each checked: a
+// network file system reports a late write error only on close. The file has a name once this
+// succeeds, FinalName where it is given.
+DescriptorSaveResult Complete(Temporary& File, const SaveTarget& Target, const std::string& Bytes,
+                              const std::string& FinalName) {
+    const int file = File.File.Get();
+    if (!WriteAll(file, Bytes) ||
+        (Target.Existing &&
+         (!KeepOwnerAndMode(file, *Target.Existing) ||
+          !KeepAttributes(Target.Folder.Get(), Target.Name, *Target.Existing, file))) ||
+        RetryInterrupted([&] { return SaveCalls().Sync(file); }) != 0) {
+        return DescriptorSaveResult::WriteFailed;
+    }
+    if (!GiveName(File, Target.Folder.Get(), FinalName)) {
+        return !FinalName.empty() && (Refused(errno) || errno == EEXIST)
+                   ? DescriptorSaveResult::CannotCreate
+                   : DescriptorSaveResult::WriteFailed;
     }
     // Linux releases the descriptor even when close is interrupted, so it is never closed twice;
     // the data is on the disk already.
-    return SaveCalls().Close(File.File.Release()) == 0 || errno == EINTR;
+    return SaveCalls().Close(File.File.Release()) == 0 || errno == EINTR
+               ? DescriptorSaveResult::Saved
+               : DescriptorSaveResult::WriteFailed;
 }
 
 void Remove(int Folder, const std::string& Name) {
     if (!Name.empty()) {
         ::unlinkat(Folder, Name.c_str(), 0);
     }
-}
-
-// The system refuses the name itself (which a new file meets only when it is given it) or the
-// replacing of another user's file in a sticky folder.
-bool Refused(int Error) {
-    return Error == EACCES || Error == EPERM || Error == EROFS || Error == EINVAL ||
-           Error == ENAMETOOLONG || Error == EILSEQ;
 }
 
 bool MayReplace(const SaveTarget& Target) {
@@ -168,24 +189,34 @@ DescriptorSaveResult SaveThroughDescriptors(const std::string& Path, const std::
         return DescriptorSaveResult::CannotCreate;
     }
     const int folder = target->Folder.Get();
+    // There only a new file can be saved, linked straight under its name from an unnamed one.
+    const bool appendOnly = IsAppendOnly(folder);
+    if (appendOnly && target->Existing) {
+        return DescriptorSaveResult::CannotCreate;
+    }
 
     // The earlier file's mode is given once the data is written; until then only the user reads.
-    std::optional<Temporary> temporary = CreateTemporary(folder, target->Existing ? 0600 : 0666);
+    std::optional<Temporary> temporary =
+        CreateTemporary(folder, target->Existing ? 0600 : 0666, !appendOnly);
     if (!temporary) {
         return DescriptorSaveResult::CannotCreate;
     }
-    if (!Complete(*temporary, folder, Bytes, target->Existing)) {
+    const std::string finalName = appendOnly ? target->Name : std::string();
+    const DescriptorSaveResult completed = Complete(*temporary, *target, Bytes, finalName);
+    if (completed != DescriptorSaveResult::Saved) {
         Remove(folder, temporary->Name);
-        return DescriptorSaveResult::WriteFailed;
+        return completed;
     }
 
-    if (RetryInterrupted([&] {
-            return SaveCalls().RenameAt(folder, temporary->Name.c_str(), folder,
-                                        target->Name.c_str());
-        }) != 0) {
-        const bool refused = Refused(errno);
-        Remove(folder, temporary->Name);
-        return refused ? DescriptorSaveResult::CannotCreate : DescriptorSaveResult::WriteFailed;
+    if (finalName.empty()) {
+        if (RetryInterrupted([&] {
+                return SaveCalls().RenameAt(folder, temporary->Name.c_str(), folder,
+                                            target->Name.c_str());
+            }) != 0) {
+            const bool refused = Refused(errno);
+            Remove(folder, temporary->Name);
+            return refused ? DescriptorSaveResult::CannotCreate : DescriptorSaveResult::WriteFailed;
+        }
     }
     // The new file has its name now but may lose it in a power cut; the earlier one cannot come
     // back without a second name, which a kill during this sync would leave in the folder. Save

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Dialogs.h"
+#include "toolkit/Classes.h"
 
 #include <QMessageBox>
 #include <QPoint>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-// The real boxes behind Dialogs.h, apart so that tests can look at them.
+// The real boxes behind the toolkit's dialogs, apart so that tests can look at them.
 
 // The window the boxes belong to: the active one, else the one that is shown.
 QWidget* MainWindow();

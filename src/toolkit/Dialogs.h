@@ -4,9 +4,6 @@
 
 #include <string>
 
-// The answers of a confirmation box, as the platform numbers them.
-enum TModalResult { mrCancel = 2, mrYes = 6, mrNo = 7 };
-
 // The system's file dialog for choosing a file name to save to.
 class TSaveDialog : public TComponent {
 public:

@@ -6,12 +6,31 @@
 #include "toolkit/KeyCharacters.h"
 #include "toolkit/WidgetPalette.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 #include <limits>
+
+namespace {
+
+// A single-line box takes pasted or dropped text only up to its first line break, so that a
+// line break never enters a field, nor from there a record.
+QString FirstLine(const QString& Text) {
+    const qsizetype end = Text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    return end < 0 ? Text : Text.left(end);
+}
+
+} // namespace
 
 class EditWidget : public QLineEdit {
 public:
@@ -39,7 +58,7 @@ protected:
         }
         const std::string typed = TypedCharacters(*Event);
         if (typed.empty()) {
-            QLineEdit::keyPressEvent(Event);
+            PassKey(Event);
             return;
         }
         for (char original : typed) {
@@ -50,7 +69,7 @@ protected:
             if (IsPrintable(key)) {
                 insert(FromAnsi(std::string(1, key)));
             } else if (key == original) {
-                QLineEdit::keyPressEvent(Event);
+                PassKey(Event);
             }
         }
         Event->accept();
@@ -69,13 +88,66 @@ protected:
     }
 
     void mouseReleaseEvent(QMouseEvent* Event) override {
+        // The middle button pastes the X11 selection, its first line alone.
+        if (Event->button() == Qt::MiddleButton &&
+            QGuiApplication::clipboard()->supportsSelection()) {
+            deselect();
+            Paste(QClipboard::Selection);
+            Event->accept();
+            return;
+        }
         QLineEdit::mouseReleaseEvent(Event);
         if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint())) {
             owner.MouseUp();
         }
     }
 
+    // The menu's Paste, which Qt ties to its own paste, pastes the first line alone as well.
+    void contextMenuEvent(QContextMenuEvent* Event) override {
+        QMenu* menu = createStandardContextMenu();
+        for (QAction* action : menu->actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) {
+                disconnect(action, &QAction::triggered, nullptr, nullptr);
+                connect(action, &QAction::triggered, this,
+                        [this] { Paste(QClipboard::Clipboard); });
+            }
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(Event->globalPos());
+    }
+
+    // The box takes the drop as Qt does, from a copy that holds the dropped text's first line.
+    void dropEvent(QDropEvent* Event) override {
+        QMimeData line;
+        line.setText(FirstLine(Event->mimeData()->text()));
+        QDropEvent lineDrop(Event->position(), Event->possibleActions(), &line, Event->buttons(),
+                            Event->modifiers());
+        lineDrop.setDropAction(Event->dropAction());
+        QLineEdit::dropEvent(&lineDrop);
+        Event->setDropAction(lineDrop.dropAction());
+        Event->setAccepted(lineDrop.isAccepted());
+    }
+
 private:
+    // Keys the box acts on itself; its paste keys paste the first line alone.
+    void PassKey(QKeyEvent* Event) {
+        if (Event->matches(QKeySequence::Paste)) {
+            Paste(QClipboard::Clipboard);
+        } else {
+            QLineEdit::keyPressEvent(Event);
+        }
+    }
+
+    void Paste(QClipboard::Mode Mode) {
+        if (isReadOnly()) {
+            return;
+        }
+        const QString pasted = FirstLine(QGuiApplication::clipboard()->text(Mode));
+        if (!pasted.isEmpty() || hasSelectedText()) {
+            insert(pasted);
+        }
+    }
+
     void UserChanged() {
         if (writing) {
             return;

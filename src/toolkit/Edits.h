@@ -7,7 +7,8 @@
 
 class EditWidget;
 
-// A single-line edit box. Its text is in the ANSI code page (Windows-1252).
+// A single-line edit box. Its text is in the ANSI code page (Windows-1252); pasted or dropped
+// text comes in up to its first line break.
 class TEdit : public TControl {
 public:
     explicit TEdit(TForm& Owner);

@@ -1,12 +1,17 @@
 #include "toolkit/FormWindow.h"
 
+#include "toolkit/AccessKeys.h"
 #include "toolkit/Accessibility.h"
-#include "toolkit/Forms.h"
 
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
 
 namespace {
 
@@ -19,10 +24,12 @@ protected:
 
 } // namespace
 
-FormWindow::FormWindow(TForm& Form)
-    : form(Form)
+FormWindow::FormWindow(std::function<bool()> MayClose)
+    : mayClose(std::move(MayClose))
     , scrollArea(new QScrollArea(this))
-    , client(new ClientArea) {
+    , client(new ClientArea)
+    , accessKeys(
+          std::make_unique<AccessKeys>(*this, [this](char Letter) { PressAccessKey(Letter); })) {
     ReportFormsAsFrames();
     // Where the designed font is missing, the system's own sans-serif font stands in; asking for
     // the missing family would only send the font matching on a longer search.
@@ -44,6 +51,8 @@ FormWindow::FormWindow(TForm& Form)
     scrollArea->setWidgetResizable(true);
     scrollArea->setWidget(client);
 }
+
+FormWindow::~FormWindow() = default;
 
 void FormWindow::SetOuterBounds(const QRect& Bounds) {
     outerBounds = Bounds;
@@ -80,7 +89,89 @@ void FormWindow::keyPressEvent(QKeyEvent* Event) {
     Event->accept();
 }
 
+void FormWindow::closeEvent(QCloseEvent* Event) {
+    if (mayClose()) {
+        Event->accept();
+    } else {
+        Event->ignore();
+    }
+}
+
 bool FormWindow::focusNextPrevChild(bool Next) {
-    form.FocusNext(Next, true);
+    FocusNext(Next, true);
     return true;
+}
+
+void FormWindow::AddControl(QWidget& Widget, std::function<bool(char Letter)> PressAccessKey) {
+    Widget.setParent(client);
+    controls.push_back({&Widget, 0, std::move(PressAccessKey)});
+}
+
+void FormWindow::SetTabOrder(const QWidget& Widget, int Order) {
+    for (Control& control : controls) {
+        if (control.Widget == &Widget) {
+            control.TabOrder = Order;
+        }
+    }
+}
+
+namespace {
+
+// Shown and enabled; a tab stop also takes the focus from the Tab key.
+bool CanFocus(const QWidget& Widget, bool TabStopsOnly) {
+    const Qt::FocusPolicy policy = Widget.focusPolicy();
+    return Widget.isEnabled() && Widget.isVisibleTo(Widget.window()) && policy != Qt::NoFocus &&
+           (policy == Qt::StrongFocus || !TabStopsOnly);
+}
+
+} // namespace
+
+void FormWindow::FocusNext(bool Forward, bool TabStopsOnly) {
+    const auto focused = std::find_if(controls.begin(), controls.end(), [](const Control& control) {
+        return control.Widget && control.Widget->hasFocus();
+    });
+    const Control* current = focused == controls.end() ? nullptr : &*focused;
+    std::vector<const Control*> order;
+    for (const Control& control : controls) {
+        if (&control != current && control.Widget && CanFocus(*control.Widget, TabStopsOnly)) {
+            order.push_back(&control);
+        }
+    }
+    if (order.empty()) {
+        return;
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Control* left, const Control* right) {
+        return left->TabOrder < right->TabOrder;
+    });
+    // From the window itself the path starts at its first or last control; past the end it wraps.
+    const Control* target = Forward ? order.front() : order.back();
+    if (current != nullptr && Forward) {
+        const auto after = std::find_if(order.begin(), order.end(), [current](const Control* c) {
+            return c->TabOrder > current->TabOrder;
+        });
+        target = after == order.end() ? order.front() : *after;
+    } else if (current != nullptr) {
+        const auto before = std::find_if(order.rbegin(), order.rend(), [current](const Control* c) {
+            return c->TabOrder < current->TabOrder;
+        });
+        target = before == order.rend() ? order.back() : *before;
+    }
+    // Entered by keyboard, an edit box selects its whole text.
+    target->Widget->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void FormWindow::AddAccessKey(char Letter) {
+    accessKeys->AddLetter(static_cast<char>(std::tolower(static_cast<unsigned char>(Letter))));
+}
+
+void FormWindow::TakePlainAccessKeys(QWidget& Widget) {
+    accessKeys->AddPlainLetterWidget(Widget);
+}
+
+void FormWindow::PressAccessKey(char Letter) {
+    for (const Control& control : controls) {
+        if (control.Widget && control.PressAccessKey(Letter)) {
+            return;
+        }
+    }
 }

@@ -1,18 +1,13 @@
 #include "toolkit/Forms.h"
 
-#include "toolkit/AccessKeys.h"
-#include "toolkit/Controls.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/FormWindow.h"
 #include "toolkit/Widgets.h"
 
-#include <algorithm>
-#include <cctype>
+#include <QScopeGuard>
 
 TForm::TForm()
-    : window(std::make_unique<FormWindow>(*this))
-    , accessKeys(
-          std::make_unique<AccessKeys>(*window, [this](char Letter) { PressAccessKey(Letter); })) {}
+    : window(std::make_unique<FormWindow>([this] { return closeAgreed || CloseQuery(); })) {}
 
 TForm::~TForm() {
     // The controls go first, while the window they sit on still exists.
@@ -46,65 +41,40 @@ void TForm::SetFocus() {
     window->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm::AddControl(TControl* Control) {
-    controls.push_back(Control);
-}
-
-QWidget* TForm::Client() const {
-    return window->Client();
-}
-
-void TForm::FocusNext(bool Forward, bool TabStopsOnly) {
-    const auto focused = std::find_if(controls.begin(), controls.end(),
-                                      [](const TControl* control) { return control->Focused(); });
-    const TControl* current = focused == controls.end() ? nullptr : *focused;
-    std::vector<TControl*> order;
-    for (TControl* control : controls) {
-        if (control != current && control->CanFocus() && (control->TabStop() || !TabStopsOnly)) {
-            order.push_back(control);
-        }
+// Every way of closing the window asks OnCloseQuery once: the window manager's close (close box,
+// Alt+F4, window menu, taskbar) through the window, Close (Quit, Alt+Q, a shutdown signal) first
+// and then not again, and the end of the desktop session.
+bool TForm::Close() {
+    // Asked here, not in Qt's close event: an exception from the question then abandons the
+    // handler that called Close without crossing Qt.
+    if (!CloseQuery()) {
+        return false;
     }
-    if (order.empty()) {
-        return;
-    }
-    std::stable_sort(order.begin(), order.end(), [](const TControl* left, const TControl* right) {
-        return left->TabOrder() < right->TabOrder();
-    });
-    // From the window itself the path starts at its first or last control; past the end it wraps.
-    TControl* target = Forward ? order.front() : order.back();
-    if (current != nullptr && Forward) {
-        const auto after = std::find_if(order.begin(), order.end(), [current](const TControl* c) {
-            return c->TabOrder() > current->TabOrder();
-        });
-        target = after == order.end() ? order.front() : *after;
-    } else if (current != nullptr) {
-        const auto before =
-            std::find_if(order.rbegin(), order.rend(), [current](const TControl* c) {
-                return c->TabOrder() < current->TabOrder();
-            });
-        target = before == order.rend() ? order.back() : *before;
-    }
-    // Entered by keyboard, an edit box selects its whole text.
-    WidgetOf(*target)->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    closeAgreed = true;
+    const bool closed = window->close();
+    closeAgreed = false;
+    return closed;
 }
 
-void TForm::PressAccessKey(char Letter) {
-    for (TControl* control : controls) {
-        if (std::tolower(static_cast<unsigned char>(control->AccessKey())) == Letter) {
-            control->Click();
-            return;
-        }
+bool TForm::CloseQuery() {
+    // A second request while the question is still open is not asked again.
+    if (closing) {
+        return false;
     }
+    closing = true;
+    // A failure inside a handler travels on to it; the next request asks again.
+    const auto reopen = qScopeGuard([this] { closing = false; });
+    bool canClose = true;
+    if (OnCloseQuery && !Dispatch([this, &canClose] { OnCloseQuery(this, canClose); })) {
+        canClose = false;
+    }
+    return canClose;
 }
 
-void TForm::AddAccessKey(char Letter) {
-    accessKeys->AddLetter(static_cast<char>(std::tolower(static_cast<unsigned char>(Letter))));
-}
-
-void TForm::TakePlainAccessKeys(const TControl& Control) {
-    accessKeys->AddPlainLetterWidget(*WidgetOf(Control));
+FormWindow& FormWindowOf(const TForm& Form) {
+    return *Form.window;
 }
 
 QWidget* WindowOf(const TForm& Form) {
-    return Form.window.get();
+    return &FormWindowOf(Form);
 }

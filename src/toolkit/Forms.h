@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-class TControl;
 class FormWindow;
-class AccessKeys;
 
 // Something the form creates, owns and frees.
 class TComponent : public TObject {
@@ -58,24 +55,10 @@ protected:
     void DoCreate();
 
 private:
-    friend class TControl;
-    friend class FormWindow;
-    friend QWidget* WindowOf(const TForm& Form);
-    void AddControl(TControl* Control);
-    QWidget* Client() const;
-    // Moves the focus along the tab order; the arrow keys on a button also reach controls that
-    // are no tab stops.
-    void FocusNext(bool Forward, bool TabStopsOnly);
-    // Clicks the button whose access key this is, if it is enabled.
-    void PressAccessKey(char Letter);
-    void AddAccessKey(char Letter);
-    // While the control has the focus, plain letters are access keys.
-    void TakePlainAccessKeys(const TControl& Control);
+    friend FormWindow& FormWindowOf(const TForm& Form);
 
     std::unique_ptr<FormWindow> window;
-    std::unique_ptr<AccessKeys> accessKeys;
     std::vector<std::unique_ptr<TComponent>> components;
-    std::vector<TControl*> controls;
     // The closing question is open.
     bool closing = false;
     // Close has had its question answered; the close event does not ask again.

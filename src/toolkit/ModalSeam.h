@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Dialogs.h"
+#include "toolkit/Classes.h"
 
 #include <functional>
 #include <optional>

@@ -3,6 +3,7 @@
 #ifdef Q_OS_UNIX
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 SaveSystemCalls SystemSaveCalls() {
@@ -15,6 +16,7 @@ SaveSystemCalls SystemSaveCalls() {
         ::close,
         ::linkat,
         ::renameat,
+        ::fsetxattr,
     };
 }
 

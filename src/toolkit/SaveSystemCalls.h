@@ -15,6 +15,8 @@ struct SaveSystemCalls {
     int (*LinkAt)(int FromFolder, const char* FromName, int ToFolder, const char* ToName,
                   int Flags);
     int (*RenameAt)(int FromFolder, const char* FromName, int ToFolder, const char* ToName);
+    // An extended attribute given to the temporary file, an access control list among them.
+    int (*SetAttribute)(int File, const char* Name, const void* Value, size_t Length, int Flags);
 };
 
 // The table in use; it starts as the system's own calls.

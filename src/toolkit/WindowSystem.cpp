@@ -24,13 +24,26 @@ QtMessageHandler previousHandler = nullptr;
 
 // The window system asked for by -platform or QT_QPA_PLATFORM; empty for Qt's default.
 QString askedPlatform;
+// Whether -display named the display, which then stands in for DISPLAY.
+bool displayNamed = false;
+
+// The value given to the option -Name or --Name; null when it is not given.
+const char* OptionValue(int Argc, char** Argv, std::string_view Name) {
+    for (int index = 1; index + 1 < Argc; ++index) {
+        std::string_view argument = Argv[index];
+        if (argument.starts_with("--")) {
+            argument.remove_prefix(1);
+        }
+        if (argument.starts_with('-') && argument.substr(1) == Name) {
+            return Argv[index + 1];
+        }
+    }
+    return nullptr;
+}
 
 QString AskedPlatform(int Argc, char** Argv) {
-    for (int index = 1; index + 1 < Argc; ++index) {
-        const std::string_view argument = Argv[index];
-        if (argument == "-platform" || argument == "--platform") {
-            return QString::fromLocal8Bit(Argv[index + 1]);
-        }
+    if (const char* platform = OptionValue(Argc, Argv, "platform")) {
+        return QString::fromLocal8Bit(platform);
     }
     return qEnvironmentVariable("QT_QPA_PLATFORM");
 }
@@ -41,7 +54,7 @@ bool NeedsDisplay(const QString& Platform) {
 }
 
 std::string Reason() {
-    if (NeedsDisplay(askedPlatform) && qEnvironmentVariableIsEmpty("DISPLAY") &&
+    if (NeedsDisplay(askedPlatform) && !displayNamed && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     }
@@ -77,6 +90,7 @@ void ReplayHeldMessages() {
 
 std::unique_ptr<QApplication> OpenApplication(int& Argc, char** Argv) {
     askedPlatform = AskedPlatform(Argc, Argv);
+    displayNamed = OptionValue(Argc, Argv, "display") != nullptr;
     previousHandler = qInstallMessageHandler(HoldMessage);
     auto application = std::make_unique<QApplication>(Argc, Argv);
     qInstallMessageHandler(previousHandler);

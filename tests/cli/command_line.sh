@@ -58,7 +58,7 @@ expect() {
     fi
 }
 
-mkdir -m 700 -p "$scratch/home" "$scratch/runtime"
+mkdir -m 700 "$scratch/home" "$scratch/runtime"
 
 # Answered before any window system is looked for, so they work with no display at all.
 for help in --help -h; do
@@ -69,6 +69,18 @@ done
 run_without_display "$zelmo" --version
 expect --version 0 "^zelmo $version\$" ''
 # The first argument that decides wins, as in other command-line programs.
+# An answer that cannot be written is a failure, as in GNU tools, not a silent success.
+if [ -w /dev/full ]; then
+    for answer in --help --version; do
+        env -i "${clean_environment[@]}" "$zelmo" "$answer" >/dev/full 2>"$scratch/err" </dev/null
+        status=$?
+        out=
+        err=$(cat "$scratch/err")
+        expect "$answer into a full disk" 1 '' '^zelmo: write error: No space left on device$'
+    done
+else
+    echo "SKIP: --help and --version into a full disk: /dev/full cannot be written here" >&2
+fi
 run_without_display "$zelmo" --version --frob
 expect "--version before a wrong option" 0 "^zelmo $version\$" ''
 run_without_display "$zelmo" -style Fusion --help
@@ -98,6 +110,9 @@ run_without_display "$zelmo" -platform wayland
 expect "no display, Wayland asked for" 1 '' '^zelmo: cannot open a window: no display'
 run_without_display env DISPLAY=:1234567 "$zelmo"
 expect "a display that cannot be opened" 1 '' '^zelmo: cannot open a window: .*display'
+# The display named on the command line is the one that failed, whatever DISPLAY says.
+run_without_display "$zelmo" -display :987
+expect "-display naming a display that is not there" 1 '' '^zelmo: cannot open a window: .*display :987$'
 run_without_display "$zelmo" --platform nosuchplugin
 expect "an unknown window system" 1 '' '^zelmo: cannot open a window: .*nosuchplugin'
 

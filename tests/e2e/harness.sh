@@ -351,6 +351,9 @@ screen_point() {
 field_point() {
     case $1 in
         Edit1) screen_point 190 66 ;;
+        Edit2) screen_point 190 116 ;;
+        Edit3) screen_point 190 165 ;;
+        Edit4) screen_point 190 215 ;;
         Edit5) screen_point 190 264 ;;
         Edit6) screen_point 190 314 ;;
         *) fail "no position known for $1" ;;

@@ -147,7 +147,7 @@ check_tree() {
         metainfo_words=$(sed -n 's|.*<keyword>\(.*\)</keyword>.*|\1|p' "$metainfo" | sort)
         [ -n "$desktop_words" ] || fail "the desktop entry has no Keywords"
         [ "$desktop_words" = "$metainfo_words" ] ||
-            fail "keywords differ: desktop entry $(echo $desktop_words), metainfo $(echo $metainfo_words)"
+            fail "keywords differ: desktop entry ${desktop_words//$'\n'/ }, metainfo ${metainfo_words//$'\n'/ }"
         # The newest release comes first and must be this version.
         local release
         release=$(grep -o '<release [^>]*version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*version="//; s/"$//')

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -18,13 +19,15 @@ inline bool RunsAsRoot() {
 #endif
 }
 
-// A tmpfs of 64 KiB mounted on a folder while it lives: a disk that fills up for real.
+// A tmpfs of 64 KiB mounted on a folder while it lives: a disk that fills up for real. A ramfs in
+// its place has no size limit and holds no extended attributes or access control lists.
 class SmallDisk {
 public:
-    explicit SmallDisk(const QString& MountPoint)
+    explicit SmallDisk(const QString& MountPoint, const QString& Type = "tmpfs")
         : MountPoint(MountPoint) {
-        Mounted =
-            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", MountPoint}) == 0;
+        const QStringList size = Type == "tmpfs" ? QStringList{"-o", "size=64k"} : QStringList();
+        Mounted = QProcess::execute("mount", QStringList{"-t", Type} + size +
+                                                 QStringList{Type, MountPoint}) == 0;
     }
     ~SmallDisk() {
         if (Mounted)

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Checks the layers of src/ (docs/code-layout.md): no file includes one from a layer above its
+# own or from another concern of its layer, the handlers include only the toolkit's face, and
+# neither they nor a header of the face include Qt. Prints each finding as file: include, and
+# fails when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The layer of a file of src/ and its concern; files of one concern may include each other.
+layer_of() {
+    case "$1" in
+        src/Zelmo.cpp) echo "6 start-up" ;;
+        src/ui/* | src/entry/* | src/history/*) echo "5 handlers" ;;
+        src/toolkit/base/*) echo "1 base" ;;
+        src/toolkit/files/posix/*) echo "2 posix" ;;
+        src/toolkit/files/windows/*) echo "2 windows" ;;
+        src/toolkit/widgets/*) echo "3 widgets" ;;
+        src/toolkit/desktop/*) echo "3 desktop" ;;
+        src/toolkit/files/*) echo "3 files" ;;
+        src/toolkit/*/*) echo "unknown" ;;
+        src/toolkit/*) echo "4 face" ;;
+        *) echo "unknown" ;;
+    esac
+}
+
+findings=0
+report() {
+    echo "$1" >&2
+    findings=$((findings + 1))
+}
+
+while IFS= read -r file; do
+    read -r rank concern <<<"$(layer_of "$file")"
+    if [ "$rank" = unknown ]; then
+        report "$file: a folder of no layer (add it to scripts/check-layers.sh)"
+        continue
+    fi
+    while IFS= read -r line; do
+        included=$(sed -E 's/^#include *"([^"]+)".*/\1/' <<<"$line")
+        [ -f "src/$included" ] || continue
+        read -r included_rank included_concern <<<"$(layer_of "src/$included")"
+        if [ "$included_rank" = unknown ]; then
+            report "$file: $line: a folder of no layer"
+        elif [ "$included_concern" = "$concern" ]; then
+            continue
+        elif [ "$included_rank" -ge "$rank" ]; then
+            report "$file: $line: from a layer above, or from another concern beside it"
+        elif [[ ("$included_concern" = posix || "$included_concern" = windows) &&
+            "$concern" != files ]]; then
+            report "$file: $line: only the file writer chooses a platform's save"
+        elif [ "$concern" = handlers ] && [ "$included_concern" != face ] &&
+            [ "$included_concern" != base ]; then
+            report "$file: $line: the handlers include only the toolkit's face"
+        elif [[ "$file" == *.h && ("$concern" = face || "$concern" = base) &&
+            "$included_concern" != face && "$included_concern" != base ]]; then
+            report "$file: $line: a header of the face includes what is behind it"
+        fi
+    done < <(grep -E '^#include *"' "$file" || true)
+    if [[ "$concern" = handlers || "$concern" = start-up ||
+        ("$file" == *.h && ("$concern" = face || "$concern" = base)) ]]; then
+        while IFS= read -r line; do
+            report "$file: $line: Qt where the handlers read"
+        done < <(grep -E '^#include *<Q' "$file" || true)
+    fi
+done < <(git ls-files -- 'src/*.cpp' 'src/*.h')
+
+if [ "$findings" -gt 0 ]; then
+    echo "$findings finding(s) in the layers of src/" >&2
+    exit 1
+fi
