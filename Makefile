@@ -7,6 +7,9 @@ CMAKE_FLAGS ?=
 CMAKE_CONFIGURE = cmake --log-level=WARNING -DCMAKE_TARGET_MESSAGES=OFF
 # The builds' make runs under this one: without this, each prints its directory coming and going.
 MAKEFLAGS += --no-print-directory
+# A fresh build folder builds the program alone, so that `make run` needs none of the tests'
+# packages; `make test` turns the tests on, and their configure then fails on any that is missing.
+FRESH_BUILD_FLAGS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 
 .PHONY: run test build package deps test-deps clean
 
@@ -19,7 +22,9 @@ run: $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target zelmo
 	$(BUILD)/zelmo
 
-test: test-deps build
+test: test-deps
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 build: $(BUILD)/CMakeCache.txt
@@ -34,7 +39,7 @@ package:
 
 $(BUILD)/CMakeCache.txt:
 	@echo "Configuring $(BUILD)"
-	@$(CMAKE_CONFIGURE) -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD) $(FRESH_BUILD_FLAGS) $(CMAKE_FLAGS) >/dev/null
 
 deps:
 	@scripts/install-deps.sh
@@ -68,7 +73,7 @@ test-sanitize: test-deps
 .PHONY: bench
 bench:
 	@scripts/install-deps.sh bench
-	@$(CMAKE_CONFIGURE) -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD) $(FRESH_BUILD_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target zelmo_bench
 	@echo "Machine: $$(nproc) processors, $$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')," \
 		"$$(awk '/MemTotal/ { printf "%.1f GB", $$2 / 1048576 }' /proc/meminfo 2>/dev/null) memory"

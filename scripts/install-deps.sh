@@ -24,8 +24,8 @@ test_packages+=(at-spi2-core python3-pyatspi dbus-x11)
 test_packages+=(qt6-translations-l10n locales)
 # A Wayland compositor, headless, with its keyboard and screenshots.
 test_packages+=(sway wtype grim qt6-wayland)
-# A session manager of the tests' own.
-test_packages+=(libsm-dev)
+# A session manager of the tests' own, found through pkg-config.
+test_packages+=(libsm-dev pkg-config)
 # The clipboard and the X11 selection, set and read as another program would.
 test_packages+=(xclip)
 # Access control lists and extended attributes on the files a save replaces; ext4 for an

@@ -1,5 +1,6 @@
 #include "support/Files.h"
 #include "support/MainWindow.h"
+#include "support/Patience.h"
 #include "toolkit/Application.h"
 #include "toolkit/DialogBoxes.h"
 #include "toolkit/ModalSeam.h"
@@ -76,7 +77,7 @@ public:
     ShownConfirmBox()
         : Box(CreateConfirmBox(Question)) {
         Box->show();
-        Ready = QTest::qWaitForWindowActive(Box.get());
+        Ready = QTest::qWaitForWindowActive(Box.get(), PatienceMs);
     }
 
     QPushButton* Button(const char* Name) const {
@@ -306,7 +307,7 @@ void TstClosing::realQuestionRestoresTheFocus() {
     // The desktop gives the window back its activation; the grade field has the focus again.
     QCOMPARE(form.Window()->focusWidget(), edit6);
     form.Window()->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), edit6);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), edit6, PatienceMs);
 }
 
 void TstClosing::confirmBoxLooks() {
@@ -468,8 +469,8 @@ void TstClosing::shutdownSignal() {
 
     QCOMPARE(std::raise(signal), 0);
     if (unsaved)
-        QTRY_COMPARE(questions.size(), size_t(1));
-    QTRY_COMPARE(form.Window()->isVisible(), !closed);
+        QTRY_COMPARE_WITH_TIMEOUT(questions.size(), size_t(1), PatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(form.Window()->isVisible(), !closed, PatienceMs);
     QCOMPARE(questions.size(), size_t(unsaved ? 1 : 0));
     QVERIFY(!QFile::exists(savePath));
 }
@@ -489,7 +490,7 @@ void TstClosing::burstOfSignalsAsksOnce() {
         QCOMPARE(std::raise(SIGTERM), 0);
     QCOMPARE(errno, EDOM);
 
-    QTRY_COMPARE(questions.size(), size_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(questions.size(), size_t(1), PatienceMs);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(questions.size(), size_t(1));
@@ -498,7 +499,7 @@ void TstClosing::burstOfSignalsAsksOnce() {
     // A later signal asks again.
     confirmAnswer = mrNo;
     QCOMPARE(std::raise(SIGTERM), 0);
-    QTRY_VERIFY(!form.Window()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Window()->isVisible(), PatienceMs);
     QCOMPARE(questions.size(), size_t(2));
 }
 

@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/SaveChecks.h"
 
 #include <QCoreApplication>
@@ -66,11 +67,11 @@ void TstSaveKill::killLeavesOneWholeFile() {
     for (int kill = 0; kill < Kills; ++kill) {
         QProcess saver;
         saver.start(QCoreApplication::applicationFilePath(), {SaveLoopSwitch, target});
-        QVERIFY2(saver.waitForReadyRead(30000), qPrintable(saver.errorString()));
+        QVERIFY2(saver.waitForReadyRead(PatienceMs), qPrintable(saver.errorString()));
         QCOMPARE(saver.readLine(), QByteArray("ready\n"));
         QThread::usleep(QRandomGenerator::global()->bounded(2000u, 150000u));
         saver.kill();
-        QVERIFY(saver.waitForFinished());
+        QVERIFY(saver.waitForFinished(PatienceMs));
         QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
 
         const QByteArray saved = ReadFile(target);

@@ -1,5 +1,6 @@
 #include "entry/Colors.h"
 #include "support/MainWindow.h"
+#include "support/Patience.h"
 #include "support/StdStringOutput.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
@@ -228,7 +229,7 @@ void TstStartup::tooSmallAWindowScrolls() {
 
     window->resize(300, 200);
 
-    QTRY_VERIFY(scrolling->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(scrolling->horizontalScrollBar()->isVisible(), PatienceMs);
     QVERIFY(scrolling->verticalScrollBar()->isVisible());
     // The controls keep their places and sizes within the scrolled area.
     QCOMPARE(WidgetOf(*form->Memo1)->geometry(), QRect(224, 56, 289, 313));
@@ -531,7 +532,7 @@ void TstStartup::afterASaveTheWindowKeepsTheFocusAcrossActivation() {
     const auto activate = [](QWidget& Window) {
         Window.show();
         Window.activateWindow();
-        return QTest::qWaitForWindowActive(&Window);
+        return QTest::qWaitForWindowActive(&Window, PatienceMs);
     };
     ModalAnswers().SaveDialog = [&](const std::string&) -> std::optional<std::string> {
         ++saveDialogs;

@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/StdStringOutput.h"
 #include "toolkit/Application.h"
 #include "toolkit/Buttons.h"
@@ -41,7 +42,7 @@ struct EditBoxOnAForm {
     bool ShowActive() {
         QWidget* window = WindowOf(form);
         window->show();
-        if (!QTest::qWaitForWindowActive(window)) {
+        if (!QTest::qWaitForWindowActive(window, PatienceMs)) {
             return false;
         }
         box()->setFocus(Qt::OtherFocusReason);
@@ -298,7 +299,7 @@ void TstToolkit::failedCloseQueryInAHandlerAsksAgainNextTime() {
     };
     QWidget* window = WindowOf(form);
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, PatienceMs));
 
     QTest::mouseClick(WidgetOf(*button), Qt::LeftButton);
 
@@ -680,13 +681,13 @@ void TstToolkit::afterFirstFrameRunsOnceTheWindowIsDrawn() {
     QVERIFY(paintsSeen.empty());
 
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(paintsSeen.size(), std::size_t(1));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, PatienceMs));
+    QTRY_COMPARE_WITH_TIMEOUT(paintsSeen.size(), std::size_t(1), PatienceMs);
     QVERIFY(paintsSeen.front() >= 1);
 
     window.hide();
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, PatienceMs));
     QCoreApplication::processEvents();
     QCOMPARE(paintsSeen.size(), std::size_t(1));
 }

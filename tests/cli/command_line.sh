@@ -120,17 +120,22 @@ expect "an unknown window system" 1 '' '^zelmo: cannot open a window: .*nosuchpl
 # and SIGTERM closes it with status 0 since nothing is unsaved.
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
-        [ "$failures" -eq 0 ] || exit 1
-        exit 77
+        echo "FAIL: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
+        exit 1
     fi
 done
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 300); do
+# The display number comes once the server takes connections; a busy machine may take long.
+for _ in $(seq 900); do
     grep -q '^[0-9][0-9]*$' "$scratch/display" && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
 done
+if ! grep -q '^[0-9][0-9]*$' "$scratch/display"; then
+    echo "FAIL: Xvfb gave no display: $(cat "$scratch/xvfb.log")" >&2
+    exit 1
+fi
 display=:$(cat "$scratch/display")
 
 qt_options=(
@@ -142,7 +147,7 @@ for options in "${qt_options[@]}"; do
     read -r -a arguments <<<"$options"
     env -i "${clean_environment[@]}" "$zelmo" "${arguments[@]}" >"$scratch/out" 2>"$scratch/err" </dev/null &
     zelmo_pid=$!
-    window=$(DISPLAY=$display timeout 60 xdotool search --sync --onlyvisible --pid "$zelmo_pid" 2>/dev/null | head -n 1)
+    window=$(DISPLAY=$display timeout 90 xdotool search --sync --onlyvisible --pid "$zelmo_pid" 2>/dev/null | head -n 1)
     if [ -z "$window" ]; then
         fail "$options: no window came up: $(cat "$scratch/err")"
         kill "$zelmo_pid" 2>/dev/null

@@ -9,22 +9,18 @@ source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 python=/usr/bin/python3
 reader=$(dirname "${BASH_SOURCE[0]}")/accessibility.py
 if ! command -v dbus-launch >/dev/null 2>&1 || ! "$python" -c 'import pyatspi' 2>/dev/null; then
-    echo "SKIP: dbus-launch or python3-pyatspi is not installed (scripts/install-deps.sh test installs them)" >&2
-    exit 77
+    fail "dbus-launch or python3-pyatspi is not installed (scripts/install-deps.sh test installs them)"
 fi
 
+# The harness's session bus, and the accessibility bus it starts, end with this test's X server.
 start_display
-# The bus, and the accessibility bus it starts, end with this test's X server.
-eval "$(dbus-launch --sh-syntax --exit-with-x11)"
-export DBUS_SESSION_BUS_ADDRESS
 
 # Listening before zelmo starts, so that zelmo knows from the start that someone listens.
 "$python" "$reader" listen >"$scratch/announced" 2>"$scratch/listener.log" &
 listener_pid=$!
 wait_until "the listener" grep -q '^listening$' "$scratch/announced"
 
-zelmo_environment=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+zelmo_environment=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
 start_zelmo
 
 wrong="Wrong length: needs 2 characters"
@@ -50,4 +46,3 @@ wait_until "Code part 1 described as right again" described "$right"
 wait_until "the right length announced" announced "$right"
 
 kill "$listener_pid" 2>/dev/null || true
-kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true

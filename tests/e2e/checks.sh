@@ -31,3 +31,38 @@ expect_file() {
         fail "$actual does not hold the expected records"
     fi
 }
+
+# Waits until the file $1 holds exactly the bytes of the file $2, for a file that is written
+# while the test looks; on the time limit shows how they differ.
+wait_for_file() {
+    local actual=$1 expected=$2 tries=$((patience * 10))
+    until cmp -s "$expected" "$actual"; do
+        tries=$((tries - 1))
+        if [ "$tries" -le 0 ]; then
+            [ -e "$actual" ] || fail "gave up waiting for the file $actual"
+            expect_file "$actual" "$expected"
+        fi
+        sleep 0.1
+    done
+}
+
+# Counts the lines of text the history list shows in the screenshot $1, of a main window whose
+# client area starts at $2, $3 on the screen: each row of the list's inside averaged to one
+# pixel, and the runs of rows that are not white.
+history_lines() {
+    convert "$1" -crop "285x309+$(($2 + 226))+$(($3 + 58))" +repage -colorspace gray \
+        -scale '1x309!' -threshold 98% -compress none pbm:- |
+        tail -n +3 | tr -d ' \n' | grep -o '1\+' | wc -l
+}
+
+# The test of each display gives zelmo_running, and records_shown: the lines the history list
+# shows on its screen.
+records_shown_are() {
+    zelmo_running || fail "zelmo exited while the history list was to show $1 records"
+    [ "$(records_shown)" = "$1" ]
+}
+
+# Waits until the history list shows $1 records: the keys typed before have been handled.
+wait_for_records() {
+    wait_until "the history list to show $1 records" records_shown_are "$1"
+}

@@ -29,13 +29,17 @@ window_manager_windows() {
     { xdotool search --onlyvisible --maxdepth 1 --name '^$' 2>/dev/null || true; } | wc -l
 }
 
+more_window_manager_windows_than() {
+    [ "$(window_manager_windows)" -gt "$1" ]
+}
+
 # Openbox's menu is an unnamed window of its own; a key typed before it is up would go to the
 # grade field.
 close_from_window_menu() {
     local before
     before=$(window_manager_windows)
     press alt+space
-    wait_until "the window menu" test "$(window_manager_windows)" -gt "$before"
+    wait_until "the window menu" more_window_manager_windows_than "$before"
     press c
 }
 

@@ -35,10 +35,14 @@ client_pixel() {
     read -r -a point <<<"$(screen_point "$1" "$2")"
     pixel "${point[0]}" "${point[1]}"
 }
+client_pixel_is_not() {
+    [ "$(client_pixel "$1" "$2")" != "$3" ]
+}
 xdotool windowsize --sync "$main_window" 300 200
 read -r -a client <<<"$(window_geometry "$main_window")"
 [ "${client[2]} ${client[3]}" = "300 200" ] || fail "the window is ${client[2]} by ${client[3]}"
-wait_until "the history list in view" test "$(client_pixel 250 150)" = "$white"
+read -r -a point <<<"$(screen_point 250 150)"
+wait_for_pixel "${point[0]}" "${point[1]}" "$white"
 [ "$(client_pixel 297 150)" != "$white" ] || fail "no scroll bar beside the controls"
 [ "$(client_pixel 250 197)" != "$white" ] || fail "no scroll bar under the controls"
 [ "$(client_pixel 250 180)" = "$white" ] || fail "the history list does not reach down to 180"
@@ -47,4 +51,4 @@ xdotool mousemove "${point[0]}" "${point[1]}"
 for _ in $(seq 10); do
     xdotool click 5
 done
-wait_until "the controls to scroll up" test "$(client_pixel 250 180)" != "$white"
+wait_until "the controls to scroll up" client_pixel_is_not 250 180 "$white"

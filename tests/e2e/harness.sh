@@ -11,11 +11,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 zelmo=$(realpath "${1:?path of the zelmo executable}")
 test_name=$(basename "${BASH_SOURCE[1]}" .sh)
 
-for tool in Xvfb openbox xdotool xprop xwininfo import convert cmp; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
-        exit 77
-    fi
+for tool in Xvfb openbox dbus-launch xdotool xprop xwininfo import convert cmp; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh test installs it)"
 done
 
 # Validity colours of the code fields, as the screen shows them, for the tests.
@@ -27,6 +24,7 @@ light_red=255,170,170
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelmo-e2e.XXXXXX")
 xvfb_pid=
 openbox_pid=
+bus_pid=
 zelmo_pid=
 run_dir=
 runs=0
@@ -47,6 +45,9 @@ cleanup() {
             echo "zelmo's output, run $runs:" >&2
             sed 's/^/    /' "$run_dir/zelmo.log" >&2
         fi
+        if zelmo_running; then
+            show_waiting_zelmo >&2
+        fi
         if [ -n "$openbox_pid" ] && ! kill -0 "$openbox_pid" 2>/dev/null; then
             echo "openbox has ended; its output:" >&2
             sed 's/^/    /' "$scratch/openbox.log" >&2
@@ -54,7 +55,7 @@ cleanup() {
     fi
     stop_zelmo
     local pid
-    for pid in "$openbox_pid" "$xvfb_pid"; do
+    for pid in "$bus_pid" "$openbox_pid" "$xvfb_pid"; do
         if [ -n "$pid" ]; then
             kill "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
@@ -65,6 +66,19 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
+
+# What a zelmo that is still running at a failure is waiting in: each thread's state and the
+# kernel call it sleeps in, and any program it started.
+show_waiting_zelmo() {
+    local task
+    echo "zelmo was still running; its threads (name, state, waiting in):"
+    for task in "/proc/$zelmo_pid/task/"*; do
+        echo "    $(cat "$task/comm" 2>/dev/null) $(awk '{ print $3 }' "$task/stat" 2>/dev/null)" \
+            "$(cat "$task/wchan" 2>/dev/null)"
+    done
+    echo "the programs it started:"
+    ps -o pid=,args= --ppid "$zelmo_pid" | sed 's/^/    /' || true
+}
 
 display_ready() {
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$scratch/xvfb.log")"
@@ -85,6 +99,15 @@ start_display() {
     unset XAUTHORITY WAYLAND_DISPLAY
     wait_until "the X server to take connections" display_answers
     start_window_manager
+    start_session_bus
+}
+
+# A session bus, as every desktop has. Without one, Qt has libdbus start a bus of its own through
+# dbus-launch --autolaunch while zelmo starts, which holds up the start and outlives the test.
+start_session_bus() {
+    eval "$(dbus-launch --sh-syntax --exit-with-x11)"
+    export DBUS_SESSION_BUS_ADDRESS
+    bus_pid=$DBUS_SESSION_BUS_PID
 }
 
 display_answers() {
@@ -161,6 +184,7 @@ start_zelmo() {
     mkdir -p "$run_dir/cwd" "$run_dir/home" "$run_dir/config" "$run_dir/data" "$run_dir/cache"
     mkdir -m 700 "$run_dir/runtime"
     local environment=(PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
+        DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"
         HOME="$run_dir/home" XDG_CONFIG_HOME="$run_dir/config" XDG_DATA_HOME="$run_dir/data"
         XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime")
     local name
@@ -363,6 +387,24 @@ field_colour_is() {
     read -r -a point <<<"$(field_point "$1")"
     last_colour=$(pixel "${point[0]}" "${point[1]}")
     [ "$last_colour" = "$2" ]
+}
+
+pixel_is() {
+    last_colour=$(pixel "$1" "$2")
+    [ "$last_colour" = "$3" ]
+}
+
+# Waits until the screen pixel at $1, $2 shows the colour $3 ("red,green,blue").
+wait_for_pixel() {
+    wait_until "the pixel at $1, $2 to turn $3" pixel_is "$1" "$2" "$3"
+}
+
+# How many lines of text the history list shows on the screen.
+records_shown() {
+    local origin
+    read -r -a origin <<<"$(window_geometry "$main_window")"
+    import -silent -window root "$scratch/records.png" || return 1
+    history_lines "$scratch/records.png" "${origin[0]}" "${origin[1]}"
 }
 
 # Colours appear once the window has repainted, so wait for them.

@@ -7,8 +7,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 if ! command -v setxkbmap >/dev/null 2>&1 || ! command -v xmodmap >/dev/null 2>&1; then
-    echo "SKIP: setxkbmap or xmodmap is not installed (scripts/install-deps.sh test installs them)" >&2
-    exit 77
+    fail "setxkbmap or xmodmap is not installed (scripts/install-deps.sh test installs them)"
 fi
 
 start_display

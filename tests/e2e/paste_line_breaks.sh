@@ -8,10 +8,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 drag_source=$(realpath "${2:?path of the tests drag source}")
-if ! command -v xclip >/dev/null 2>&1; then
-    echo "SKIP: xclip is not installed (scripts/install-deps.sh test installs it)" >&2
-    exit 77
-fi
+command -v xclip >/dev/null 2>&1 || fail "xclip is not installed (scripts/install-deps.sh test installs it)"
 helper_pids=()
 
 # The harness's clean-up, after the clipboard owners and the drag source are gone.

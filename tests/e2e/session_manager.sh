@@ -82,19 +82,31 @@ cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
 
+# Time since the machine started, in clock ticks.
+clock_ticks() {
+    awk -v per_second="$(getconf CLK_TCK)" '{ printf "%d\n", $1 * per_second }' /proc/uptime
+}
+
 # A dead connection left on the event loop's watch wakes it without pause: zelmo would take a
-# whole processor. Idle, it takes next to nothing.
+# whole processor, or on a busy machine all of one that the others leave it. Idle, it takes next
+# to nothing. The three seconds are the span it is measured over, not a wait for anything: the
+# share is taken of the time that really went by, however long the shell slept.
 expect_idle() {
-    local before after ticks_per_second
-    ticks_per_second=$(getconf CLK_TCK)
-    before=$(cpu_ticks "$zelmo_pid")
+    local cpu_before cpu_after clock_before clock_after
+    clock_before=$(clock_ticks)
+    cpu_before=$(cpu_ticks "$zelmo_pid")
     sleep 3
-    after=$(cpu_ticks "$zelmo_pid")
-    [ $((after - before)) -lt $((ticks_per_second / 2)) ] ||
-        fail "zelmo used $((after - before)) of $((3 * ticks_per_second)) clock ticks while idle"
+    cpu_after=$(cpu_ticks "$zelmo_pid")
+    clock_after=$(clock_ticks)
+    local used=$((cpu_after - cpu_before)) went_by=$((clock_after - clock_before))
+    [ $((used * 6)) -lt "$went_by" ] ||
+        fail "zelmo used $used of $went_by clock ticks while idle"
 }
 
 start_display
+
+# Each log-off comes once the grades typed before it show in the history list: the session
+# manager's message and the keys reach zelmo on connections of their own, in no set order.
 
 # Cancel on the log-off's question refuses the log-off; then the session manager crashes.
 # Zelmo keeps its records, saves them with a third one, and quits without asking.
@@ -102,6 +114,7 @@ start_session_manager
 start_zelmo
 wait_until "zelmo to register with the session manager" registered
 press 1 2
+wait_for_records 2
 log_off
 focus_window Confirm
 press Escape
@@ -126,6 +139,7 @@ start_session_manager
 start_zelmo
 wait_until "zelmo to register with the session manager" registered
 press 4
+wait_for_records 1
 log_off
 focus_window Confirm
 press n
@@ -139,6 +153,7 @@ start_session_manager
 start_zelmo
 wait_until "zelmo to register with the session manager" registered
 press 5
+wait_for_records 1
 log_off
 focus_window Confirm
 lose_session_manager
@@ -163,6 +178,7 @@ start_session_manager --crash-after-log-off
 start_zelmo
 wait_until "zelmo to register with the session manager" registered
 press 1
+wait_for_records 1
 kill -USR1 "$manager_pid"
 wait "$manager_pid" || true
 manager_pid=

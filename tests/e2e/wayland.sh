@@ -11,15 +11,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 built_zelmo=$(realpath "${1:?path of the zelmo executable}")
 source_dir=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 
-for tool in sway swaymsg wtype; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
-        exit 77
-    fi
-done
-for tool in jq setpriv cmp; do
-    command -v "$tool" >/dev/null 2>&1 ||
-        { echo "FAIL: $tool is not installed (scripts/install-deps.sh test installs it)" >&2; exit 1; }
+for tool in sway swaymsg wtype grim jq setpriv cmp convert; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh test installs it)"
 done
 
 # The id the desktop entry is installed under, which the compositor must see as the app id.
@@ -39,14 +32,16 @@ fi
 scratch=$(mktemp -d "$base/zelmo-wayland.XXXXXX")
 chmod 755 "$scratch"
 mkdir -m 700 "$scratch/runtime"
-mkdir "$scratch/home" "$scratch/cwd" "$scratch/bin"
+mkdir "$scratch/home" "$scratch/cwd" "$scratch/bin" "$scratch/screen"
 # The user may not reach the build folder: zelmo runs from a copy.
 cp "$built_zelmo" "$scratch/bin/zelmo"
 chmod 755 "$scratch/bin" "$scratch/bin/zelmo"
 if [ "${#as_user[@]}" -gt 0 ]; then
-    chown "$(id -u nobody):$(id -g nobody)" "$scratch/runtime" "$scratch/home" "$scratch/cwd"
+    chown "$(id -u nobody):$(id -g nobody)" "$scratch/runtime" "$scratch/home" "$scratch/cwd" \
+        "$scratch/screen"
 fi
 sway_pid=
+keyboard_pid=
 zelmo_pid=
 
 cleanup() {
@@ -54,7 +49,7 @@ cleanup() {
     trap - EXIT
     set +e
     if [ "$status" -ne 0 ] && [ -n "${WAYLAND_DISPLAY:-}" ] && command -v grim >/dev/null; then
-        if client grim "$scratch/cwd/failure.png" && cp "$scratch/cwd/failure.png" "$PWD/wayland-failure.png"; then
+        if client grim "$scratch/screen/failure.png" && cp "$scratch/screen/failure.png" "$PWD/wayland-failure.png"; then
             echo "The screen at the failure: $PWD/wayland-failure.png" >&2
         fi
         echo "Windows: $(windows | paste -sd ' ')" >&2
@@ -67,7 +62,7 @@ cleanup() {
             fi
         done
     fi
-    for pid in $zelmo_pid $sway_pid; do
+    for pid in $zelmo_pid $keyboard_pid $sway_pid; do
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
@@ -102,6 +97,24 @@ start_sway() {
     WAYLAND_DISPLAY=$(basename "$lock" .lock)
     socket=$(compgen -G "$scratch/runtime/sway-ipc.*.sock" | sed -n 1p)
     SWAYSOCK=$socket
+}
+
+# A keyboard that stays for the whole test. The compositor has no keyboard of its own: without
+# this one, each wtype call would bring the seat's only keyboard and take it away again, the
+# window would get the keyboard afresh each time, and Qt makes a window active only a round trip
+# after it gets the keyboard, so the Alt shortcuts typed in that call would find no active
+# window and be dropped. Started directly rather than through client, so that its process is
+# the one the clean-up kills: a sleeping wtype never notices the compositor has gone.
+start_keyboard() {
+    "${as_user[@]}" env -i PATH="$PATH" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
+        WAYLAND_DISPLAY="$WAYLAND_DISPLAY" wtype -s 86400000 >"$scratch/keyboard.log" 2>&1 &
+    keyboard_pid=$!
+    wait_until "the compositor to have a keyboard" keyboard_present
+}
+
+keyboard_present() {
+    kill -0 "$keyboard_pid" 2>/dev/null || fail "the lasting wtype keyboard ended at start"
+    [ "$(client swaymsg -t get_inputs | jq '[.[] | select(.type == "keyboard")] | length')" -gt 0 ]
 }
 
 # Each view on the compositor as "app id<TAB>title<TAB>focused".
@@ -167,32 +180,52 @@ expect_exit() {
 }
 
 # Types through wtype's virtual keyboard (its arguments: text, -M/-m modifiers, -k key names).
-# Each call's keymap comes with its first key, which the client drops: a Shift goes first.
+# The caller then waits for what the keys do before typing more.
 keys() {
-    client wtype -M shift -m shift -s 100 "$@"
+    client wtype "$@"
+}
+
+# "x y" of the main window's client area on the screen.
+main_window_origin() {
+    client swaymsg -t get_tree | jq -r '.. | objects | select(.app_id? != null and .name == "Zelmof1") |
+        "\(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y)"' | sed -n 1p
+}
+
+# How many lines of text the history list shows on the screen.
+records_shown() {
+    local origin
+    read -r -a origin <<<"$(main_window_origin)"
+    [ "${#origin[@]}" -eq 2 ] || return 1
+    client grim "$scratch/screen/shot.png" || return 1
+    history_lines "$scratch/screen/shot.png" "${origin[0]}" "${origin[1]}"
 }
 
 start_sway
+start_keyboard
 start_zelmo
 [ "$(windows | awk -F '\t' '$2 == "Zelmof1" { print $1 }')" = "$app_id" ] ||
     fail "the window's app id is not $app_id: $(windows | paste -sd ' ')"
 
-# f is refused; Alt+R takes away 003c, and the sequence goes on at 004.
+# f is refused; Alt+R takes away 003c, and the sequence goes on at 004. Each step shows on the
+# screen before the next is typed.
 keys 12f3
+wait_for_records 3
 keys -M alt r -m alt
+wait_for_records 2
 keys 5
+wait_for_records 3
 keys -M alt s -m alt
 wait_for_focus "Save As"
 keys history.txt -k Return
-wait_until "the file history.txt" test -e "$scratch/cwd/history.txt"
-wait_until "the save dialog to go away" window_gone "Save As"
 printf '%s\r\n' tkf0101a001a tkf0101a002b tkf0101a004e >"$scratch/expected"
-expect_file "$scratch/cwd/history.txt" "$scratch/expected"
+wait_for_file "$scratch/cwd/history.txt" "$scratch/expected"
+wait_until "the save dialog to go away" window_gone "Save As"
 
 # The compositor's close of the window, with a record unsaved, asks first; No leaves the file
 # as it was saved.
 wait_for_focus Zelmof1
 keys 1
+wait_for_records 4
 client swaymsg "[app_id=\"$app_id\" title=\"^Zelmof1\$\"] kill" >/dev/null
 wait_for_focus Confirm
 keys n

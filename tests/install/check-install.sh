@@ -6,7 +6,7 @@
 #                            are the same bytes and lintian finds nothing; then the package's name,
 #                            control fields and contents, and the libraries of the unpacked program
 # The options (--build-dir, --scratch, --version, ...) come from tests/install/CMakeLists.txt.
-# Exits 77 (skipped) when a tool the check needs is not installed.
+# Fails at once when a tool the check needs is not installed.
 set -euo pipefail
 
 mode=${1:?tree or package}
@@ -43,8 +43,8 @@ need() {
     local tool
     for tool in "$@"; do
         if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
-            exit 77
+            echo "FAIL: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
+            exit 1
         fi
     done
 }
@@ -91,8 +91,8 @@ desktop_key() {
 check_tree() {
     need desktop-file-validate appstreamcli file groff gzip
     if ! appstreamcli compose --help >/dev/null 2>&1; then
-        echo "SKIP: appstreamcli compose is not installed (scripts/install-deps.sh test installs it)" >&2
-        exit 77
+        echo "FAIL: appstreamcli compose is not installed (scripts/install-deps.sh test installs it)" >&2
+        exit 1
     fi
     local root=$scratch/root
     rm -rf "$scratch"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Patience.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
 #include "ui/Zelmou1.h"
@@ -18,7 +19,7 @@
 inline bool ShowActive(TForm& Form) {
     QWidget* window = WindowOf(Form);
     window->show();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, PatienceMs);
 }
 
 // Error boxes go into Texts instead of onto the screen, so that a test can fail on any it did not

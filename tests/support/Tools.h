@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Patience.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,7 +17,7 @@ struct ChildRun {
 inline ChildRun RunProgram(const QString& Program, const QStringList& Arguments) {
     QProcess child;
     child.start(Program, Arguments);
-    if (!child.waitForFinished())
+    if (!child.waitForFinished(PatienceMs))
         return {{}, child.errorString()};
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {{},
