@@ -1,5 +1,5 @@
 #include "toolkit/Application.h"
-#include "toolkit/CommandLine.h"
+#include "toolkit/desktop/CommandLine.h"
 #include "ui/Zelmou1.h"
 
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "toolkit/Ansi.h"
+#include "toolkit/widgets/Ansi.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 #include "support/MainWindow.h"
 #include "support/Patience.h"
 #include "toolkit/Application.h"
-#include "toolkit/DialogBoxes.h"
 #include "toolkit/ModalSeam.h"
-#include "toolkit/ShutdownSignals.h"
 #include "toolkit/Widgets.h"
+#include "toolkit/desktop/ShutdownSignals.h"
+#include "toolkit/widgets/DialogBoxes.h"
 #include "ui/Zelmou1.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
-#include "toolkit/DialogBoxes.h"
-#include "toolkit/QtTranslations.h"
 #include "toolkit/Widgets.h"
+#include "toolkit/desktop/QtTranslations.h"
+#include "toolkit/widgets/DialogBoxes.h"
 #include "ui/Zelmou1.h"
 
 #include <QFile>

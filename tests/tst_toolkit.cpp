@@ -4,10 +4,10 @@
 #include "toolkit/Buttons.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/Edits.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/FirstFrame.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/widgets/FirstFrame.h"
 
 #include <QApplication>
 #include <QClipboard>

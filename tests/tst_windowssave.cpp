@@ -1,5 +1,5 @@
 #include "support/SaveChecks.h"
-#include "toolkit/WindowsSaveCalls.h"
+#include "toolkit/files/windows/WindowsSaveCalls.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Classes.h"
+#include "toolkit/base/Classes.h"
 
 // The validity colours: a code field whose text has its required length is lime; any other
 // length is light red.

@@ -1,14 +1,14 @@
 #include "toolkit/Application.h"
 
-#include "toolkit/ApplicationIcon.h"
-#include "toolkit/DesignedFont.h"
-#include "toolkit/FirstFrame.h"
-#include "toolkit/FormClosing.h"
 #include "toolkit/Forms.h"
-#include "toolkit/QtTranslations.h"
-#include "toolkit/SessionManagerLoss.h"
 #include "toolkit/Widgets.h"
-#include "toolkit/WindowSystem.h"
+#include "toolkit/desktop/CloseRequests.h"
+#include "toolkit/desktop/QtTranslations.h"
+#include "toolkit/desktop/SessionManagerLoss.h"
+#include "toolkit/desktop/WindowSystem.h"
+#include "toolkit/widgets/ApplicationIcon.h"
+#include "toolkit/widgets/DesignedFont.h"
+#include "toolkit/widgets/FirstFrame.h"
 
 #include <QApplication>
 #include <QFileInfo>

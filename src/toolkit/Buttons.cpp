@@ -1,8 +1,8 @@
 #include "toolkit/Buttons.h"
 
-#include "toolkit/Ansi.h"
 #include "toolkit/Dispatch.h"
-#include "toolkit/KeyCharacters.h"
+#include "toolkit/widgets/Ansi.h"
+#include "toolkit/widgets/KeyCharacters.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

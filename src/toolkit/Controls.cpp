@@ -1,7 +1,7 @@
 #include "toolkit/Controls.h"
 
-#include "toolkit/FormWindow.h"
 #include "toolkit/Widgets.h"
+#include "toolkit/widgets/FormWindow.h"
 
 #include <cctype>
 

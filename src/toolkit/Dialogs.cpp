@@ -1,9 +1,9 @@
 #include "toolkit/Dialogs.h"
 
 #include "toolkit/Application.h"
-#include "toolkit/DialogBoxes.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/ModalSeam.h"
+#include "toolkit/widgets/DialogBoxes.h"
 
 #include <QMessageBox>
 

@@ -1,10 +1,10 @@
 #include "toolkit/Edits.h"
 
-#include "toolkit/Accessibility.h"
-#include "toolkit/Ansi.h"
 #include "toolkit/Dispatch.h"
-#include "toolkit/KeyCharacters.h"
-#include "toolkit/WidgetPalette.h"
+#include "toolkit/widgets/Accessibility.h"
+#include "toolkit/widgets/Ansi.h"
+#include "toolkit/widgets/KeyCharacters.h"
+#include "toolkit/widgets/WidgetPalette.h"
 
 #include <QAction>
 #include <QClipboard>

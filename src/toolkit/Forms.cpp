@@ -1,8 +1,8 @@
 #include "toolkit/Forms.h"
 
 #include "toolkit/Dispatch.h"
-#include "toolkit/FormWindow.h"
 #include "toolkit/Widgets.h"
+#include "toolkit/widgets/FormWindow.h"
 
 #include <QScopeGuard>
 

@@ -1,7 +1,7 @@
 #include "toolkit/Labels.h"
 
-#include "toolkit/Ansi.h"
 #include "toolkit/Widgets.h"
+#include "toolkit/widgets/Ansi.h"
 
 #include <QLabel>
 

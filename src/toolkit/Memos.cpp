@@ -1,8 +1,8 @@
 #include "toolkit/Memos.h"
 
-#include "toolkit/Ansi.h"
-#include "toolkit/MemoWidget.h"
-#include "toolkit/TextFile.h"
+#include "toolkit/files/TextFile.h"
+#include "toolkit/widgets/Ansi.h"
+#include "toolkit/widgets/MemoWidget.h"
 
 #include <QTextBlock>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Files.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/TextFile.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/files/TextFile.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

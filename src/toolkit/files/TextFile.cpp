@@ -1,11 +1,11 @@
-#include "toolkit/TextFile.h"
+#include "toolkit/files/TextFile.h"
 
-#include "toolkit/Exceptions.h"
+#include "toolkit/base/Exceptions.h"
 
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
-#include "toolkit/WindowsSave.h"
+#include "toolkit/files/windows/WindowsSave.h"
 
 namespace {
 using SaveResult = WindowsSaveResult;
@@ -14,7 +14,7 @@ SaveResult Save(const std::string& FileName, const std::string& Bytes) {
 }
 } // namespace
 #else
-#include "toolkit/DescriptorSave.h"
+#include "toolkit/files/posix/DescriptorSave.h"
 
 namespace {
 using SaveResult = DescriptorSaveResult;

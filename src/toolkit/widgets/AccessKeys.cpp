@@ -1,4 +1,4 @@
-#include "toolkit/AccessKeys.h"
+#include "toolkit/widgets/AccessKeys.h"
 
 #include <QKeySequence>
 #include <QShortcut>

@@ -1,4 +1,4 @@
-#include "toolkit/SaveSystemCalls.h"
+#include "toolkit/files/posix/SaveSystemCalls.h"
 
 #ifdef Q_OS_UNIX
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "toolkit/SessionManagerLoss.h"
+#include "toolkit/desktop/SessionManagerLoss.h"
 
 #ifdef ZELMO_HAVE_ICE
 #include <X11/ICE/ICElib.h>

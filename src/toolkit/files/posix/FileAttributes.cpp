@@ -1,8 +1,8 @@
-#include "toolkit/FileAttributes.h"
+#include "toolkit/files/posix/FileAttributes.h"
 
 #ifdef Q_OS_UNIX
-#include "toolkit/Descriptor.h"
-#include "toolkit/SaveSystemCalls.h"
+#include "toolkit/files/posix/Descriptor.h"
+#include "toolkit/files/posix/SaveSystemCalls.h"
 
 #include <fcntl.h>
 #include <sys/xattr.h>

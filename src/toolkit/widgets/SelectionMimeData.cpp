@@ -1,4 +1,4 @@
-#include "toolkit/SelectionMimeData.h"
+#include "toolkit/widgets/SelectionMimeData.h"
 
 #include <QTextCursor>
 

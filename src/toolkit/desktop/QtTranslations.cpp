@@ -1,4 +1,4 @@
-#include "toolkit/QtTranslations.h"
+#include "toolkit/desktop/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

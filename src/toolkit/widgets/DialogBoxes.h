@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Classes.h"
+#include "toolkit/base/Classes.h"
 
 #include <QMessageBox>
 #include <QPoint>

@@ -1,6 +1,6 @@
-#include "toolkit/FormClosing.h"
+#include "toolkit/desktop/CloseRequests.h"
 
-#include "toolkit/ShutdownSignals.h"
+#include "toolkit/desktop/ShutdownSignals.h"
 
 #include <QApplication>
 #include <QSessionManager>

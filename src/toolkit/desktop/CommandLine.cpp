@@ -1,4 +1,4 @@
-#include "toolkit/CommandLine.h"
+#include "toolkit/desktop/CommandLine.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "toolkit/DialogBoxes.h"
+#include "toolkit/widgets/DialogBoxes.h"
 
-#include "toolkit/AccessKeys.h"
+#include "toolkit/widgets/AccessKeys.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "toolkit/MemoLayout.h"
+#include "toolkit/widgets/MemoLayout.h"
 
 #include <QSignalBlocker>
 #include <QTextBlock>

@@ -1,4 +1,4 @@
-#include "toolkit/ApplicationIcon.h"
+#include "toolkit/widgets/ApplicationIcon.h"
 
 #include <QDir>
 #include <QIcon>

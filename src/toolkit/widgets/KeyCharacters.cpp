@@ -1,6 +1,6 @@
-#include "toolkit/KeyCharacters.h"
+#include "toolkit/widgets/KeyCharacters.h"
 
-#include "toolkit/Ansi.h"
+#include "toolkit/widgets/Ansi.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "toolkit/FirstFrame.h"
+#include "toolkit/widgets/FirstFrame.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "toolkit/Accessibility.h"
+#include "toolkit/widgets/Accessibility.h"
 
-#include "toolkit/FormWindow.h"
+#include "toolkit/widgets/FormWindow.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

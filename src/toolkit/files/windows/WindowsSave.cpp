@@ -1,6 +1,6 @@
-#include "toolkit/WindowsSave.h"
+#include "toolkit/files/windows/WindowsSave.h"
 
-#include "toolkit/WindowsSaveCalls.h"
+#include "toolkit/files/windows/WindowsSaveCalls.h"
 
 #include <algorithm>
 #include <optional>

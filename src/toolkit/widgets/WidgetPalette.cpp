@@ -1,4 +1,4 @@
-#include "toolkit/WidgetPalette.h"
+#include "toolkit/widgets/WidgetPalette.h"
 
 #include <QPalette>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Descriptor.h"
+#include "toolkit/files/posix/Descriptor.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>

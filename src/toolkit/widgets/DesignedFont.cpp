@@ -1,4 +1,4 @@
-#include "toolkit/DesignedFont.h"
+#include "toolkit/widgets/DesignedFont.h"
 
 #include <QFont>
 #include <QFontDatabase>

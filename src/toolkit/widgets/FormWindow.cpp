@@ -1,8 +1,8 @@
-#include "toolkit/FormWindow.h"
+#include "toolkit/widgets/FormWindow.h"
 
-#include "toolkit/AccessKeys.h"
-#include "toolkit/Accessibility.h"
-#include "toolkit/DesignedFont.h"
+#include "toolkit/widgets/AccessKeys.h"
+#include "toolkit/widgets/Accessibility.h"
+#include "toolkit/widgets/DesignedFont.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

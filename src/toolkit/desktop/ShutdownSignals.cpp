@@ -1,4 +1,4 @@
-#include "toolkit/ShutdownSignals.h"
+#include "toolkit/desktop/ShutdownSignals.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "toolkit/WindowSystem.h"
+#include "toolkit/desktop/WindowSystem.h"
 
 #include <QApplication>
 

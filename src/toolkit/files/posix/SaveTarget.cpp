@@ -1,4 +1,4 @@
-#include "toolkit/SaveTarget.h"
+#include "toolkit/files/posix/SaveTarget.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>

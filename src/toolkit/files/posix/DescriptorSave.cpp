@@ -1,9 +1,9 @@
-#include "toolkit/DescriptorSave.h"
+#include "toolkit/files/posix/DescriptorSave.h"
 
 #ifdef Q_OS_UNIX
-#include "toolkit/FileAttributes.h"
-#include "toolkit/SaveSystemCalls.h"
-#include "toolkit/SaveTarget.h"
+#include "toolkit/files/posix/FileAttributes.h"
+#include "toolkit/files/posix/SaveSystemCalls.h"
+#include "toolkit/files/posix/SaveTarget.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

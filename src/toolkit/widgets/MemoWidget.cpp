@@ -1,9 +1,9 @@
-#include "toolkit/MemoWidget.h"
+#include "toolkit/widgets/MemoWidget.h"
 
-#include "toolkit/Ansi.h"
-#include "toolkit/KeyCharacters.h"
-#include "toolkit/MemoLayout.h"
-#include "toolkit/SelectionMimeData.h"
+#include "toolkit/widgets/Ansi.h"
+#include "toolkit/widgets/KeyCharacters.h"
+#include "toolkit/widgets/MemoLayout.h"
+#include "toolkit/widgets/SelectionMimeData.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
