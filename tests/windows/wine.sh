@@ -68,20 +68,9 @@ start_zelmo() {
     runs=$((runs + 1))
     run_dir=$scratch/run$runs
     mkdir -p "$run_dir/cwd" "$run_dir/home"
-    (
-        cd "${zelmo_folder:-$run_dir/cwd}" || exit
-        env -i PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 HOME="$run_dir/home" \
-            WINEPREFIX="$WINEPREFIX" WINEDEBUG="$WINEDEBUG" WINEDLLOVERRIDES="$WINEDLLOVERRIDES" \
-            wine "$zelmo" >"$run_dir/zelmo.log" 2>&1 &
-        echo "$!" >"$run_dir/pid.part"
-        mv "$run_dir/pid.part" "$run_dir/pid"
-        if wait "$!"; then echo 0; else echo "$?"; fi >"$run_dir/status.part"
-        mv "$run_dir/status.part" "$run_dir/status"
-    ) 2>"$run_dir/launch.log" &
-    wait_until "zelmo to start" test -s "$run_dir/pid"
-    zelmo_pid=$(cat "$run_dir/pid")
-    main_window=$(wait_for_window Zelmof1)
-    focus "$main_window"
+    run_zelmo "${zelmo_folder:-$run_dir/cwd}" env -i PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 \
+        HOME="$run_dir/home" WINEPREFIX="$WINEPREFIX" WINEDEBUG="$WINEDEBUG" \
+        WINEDLLOVERRIDES="$WINEDLLOVERRIDES" wine "$zelmo"
 }
 
 # As the harness activates a window, and then until Wine has the keyboard there: the window
