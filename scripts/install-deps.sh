@@ -51,6 +51,8 @@ windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils
 windows_packages+=(mingw-w64-x86-64-dev ninja-build dpkg-dev xz-utils perl python3)
 windows_packages+=(icoutils zip unzip wixl msitools)
 windows_packages+=(wine wine64 xvfb openbox xdotool x11-utils imagemagick xclip)
+# The end-to-end harness the Windows tests share gives each test a session bus.
+windows_packages+=(dbus-x11)
 
 wanted=("${build_packages[@]}")
 case "${1:-}" in

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows tests under Wine through CTest, side by side: each executable script in
-# tests/windows/ is one test and is given the Windows build folder; status 77 is a skip.
+# tests/windows/ is one test and is given the Windows build folder.
 # usage: scripts/windows/test.sh [Windows build folder]
 set -euo pipefail
 
@@ -16,7 +16,7 @@ mkdir -p "$tests"
         if [ -f "$script" ] && [ -x "$script" ]; then
             name=windows_$(basename "${script%.*}")
             printf 'add_test(%s "%s" "%s")\n' "$name" "$script" "$build"
-            printf 'set_tests_properties(%s PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800)\n' "$name"
+            printf 'set_tests_properties(%s PROPERTIES TIMEOUT 1800)\n' "$name"
         fi
     done
 } >"$tests/CTestTestfile.cmake"

@@ -194,11 +194,19 @@ start_zelmo() {
         fi
     done
     environment+=("${zelmo_environment[@]}")
-    # The subshell waits for zelmo and leaves its exit status in a file, so that the test can
-    # wait for the exit with a time limit.
+    run_zelmo "$run_dir/cwd" env -i "${environment[@]}" "$zelmo"
+}
+
+# Runs the command that follows the folder $1, the command that is zelmo for the test (env -i ...
+# zelmo, wine zelmo.exe), in that folder, waits for its window and activates it. A subshell waits
+# for zelmo and leaves its exit status in a file, so that the test can wait for the exit with a
+# time limit.
+run_zelmo() {
+    local folder=$1
+    shift
     (
-        cd "$run_dir/cwd"
-        env -i "${environment[@]}" "$zelmo" >"$run_dir/zelmo.log" 2>&1 &
+        cd "$folder"
+        "$@" >"$run_dir/zelmo.log" 2>&1 &
         echo "$!" >"$run_dir/pid.part"
         mv "$run_dir/pid.part" "$run_dir/pid"
         if wait "$!"; then echo 0; else echo "$?"; fi >"$run_dir/status.part"

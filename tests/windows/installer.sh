@@ -5,8 +5,17 @@
 # replaces it; a silent uninstall takes all of it away again.
 # usage: tests/windows/installer.sh <Windows build folder>
 
-# shellcheck source-path=SCRIPTDIR source=wine-harness.sh
-source "$(dirname "$0")/wine-harness.sh"
+set -euo pipefail
+
+windows_build=$(realpath "${1:?the Windows build folder (build-windows)}")
+# The harness is given the program as built; the test starts it where the installer puts it.
+# shellcheck source-path=SCRIPTDIR source=../e2e/harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/harness.sh" "$windows_build/zelmo.exe"
+# shellcheck source-path=SCRIPTDIR source=wine.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
+for tool in unzip wrestool wixl strings; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh windows installs it)"
+done
 
 msi=$(find "$windows_build" -maxdepth 1 -name 'zelmo-*-windows-x86_64.msi' | sed -n 1p)
 zip=${msi%.msi}.zip
@@ -15,17 +24,14 @@ zip=${msi%.msi}.zip
 version=${msi##*/zelmo-}
 version=${version%-windows-x86_64.msi}
 
-start_wine_desktop
+start_display
+start_wine
 
 install_dir=$WINEPREFIX/drive_c/Program\ Files/Zelmo
 # Windows puts a machine-wide install's shortcut into the common Start menu; Wine's installer
 # puts it into the user's.
 start_menu_shortcut() {
     find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Zelmo.lnk' | sed -n 1p
-}
-
-installed_programs() {
-    wine uninstaller --list 2>/dev/null | tr -d '\r'
 }
 
 # The files of the zip's program folder, and of the installed folder, one relative path a line.
@@ -40,8 +46,8 @@ installed_files() {
 # files, the shortcut with the program's icon, one entry in the installed programs.
 install_and_check() {
     local package=$1 expected_version=$2
-    wine msiexec /i "$(windows_path "$package")" /qn >"$scratch/install.log" 2>&1 ||
-        fail "the silent install of $expected_version failed: $(cat "$scratch/install.log")"
+    msiexec_silently /i "$package" ||
+        fail "the silent install of $expected_version failed: $(cat "$scratch/msiexec.log")"
 
     [ -d "$install_dir" ] || fail "nothing installed in Program Files\\Zelmo"
     diff <(zip_files) <(installed_files) >"$scratch/files.diff" ||
@@ -88,16 +94,13 @@ grep -qx "$version" "$scratch/exe-strings.txt" ||
     fail "zelmo.exe's version information does not give $version"
 
 # Started as the shortcut starts it: from the install folder, which is also its working folder.
-(cd "$install_dir" && wine 'C:\Program Files\Zelmo\zelmo.exe' >"$scratch/zelmo.log" 2>&1
-    echo "$?" >"$scratch/zelmo.status") &
-wait_until "zelmo's window from the install folder" window_shown Zelmof1
-window=$(visible_window Zelmof1)
-xprop -id "$window" _NET_WM_ICON >"$scratch/window-icon.txt" 2>&1 || true
-grep -q 'Icon (' "$scratch/window-icon.txt" || fail "the installed zelmo's window has no icon"
+zelmo='C:\Program Files\Zelmo\zelmo.exe'
+zelmo_folder=$install_dir
+start_zelmo
+wait_until "the installed zelmo's window to show its icon" window_has_icon "$main_window"
 # Nothing keyed in, so closing asks nothing and ends zelmo with status 0.
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-wait_until "zelmo to end" test -s "$scratch/zelmo.status"
-[ "$(cat "$scratch/zelmo.status")" = 0 ] || fail "zelmo ended with $(cat "$scratch/zelmo.status"): $(cat "$scratch/zelmo.log")"
+press alt+F4
+expect_exit 0
 
 # A newer version replaces the installed one: still one entry, now the newer version's.
 next_version=${version%.*}.$((${version##*.} + 1))
@@ -106,8 +109,7 @@ wixl --arch x64 --define "Version=$next_version" --output "$next_msi" "$windows_
     >"$scratch/wixl.log" 2>&1 || fail "cannot build version $next_version's installer: $(cat "$scratch/wixl.log")"
 install_and_check "$next_msi" "$next_version"
 
-wine msiexec /x "$(windows_path "$next_msi")" /qn >"$scratch/uninstall.log" 2>&1 ||
-    fail "the silent uninstall failed: $(cat "$scratch/uninstall.log")"
+msiexec_silently /x "$next_msi" || fail "the silent uninstall failed: $(cat "$scratch/msiexec.log")"
 [ ! -e "$install_dir" ] || fail "the uninstall left Program Files\\Zelmo: $(cd "$install_dir" && find .)"
 [ -z "$(start_menu_shortcut)" ] || fail "the uninstall left the Start-menu shortcut"
 for shortcut_icon in "${shortcut_icons[@]}"; do

@@ -24,54 +24,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
 mv "$unpacked" "$scratch/zip"
 zelmo=${zelmo/#$unpacked/$scratch\/zip}
 
-if ! command -v xclip >/dev/null 2>&1; then
-    echo "SKIP: xclip is not installed (scripts/install-deps.sh windows installs it)" >&2
-    exit 77
-fi
-
-# As the harness starts zelmo, through Wine: the process is zelmo.exe itself, and its exit
-# status is the program's.
-start_zelmo() {
-    runs=$((runs + 1))
-    run_dir=$scratch/run$runs
-    mkdir -p "$run_dir/cwd" "$run_dir/home"
-    (
-        cd "$run_dir/cwd"
-        env -i PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 HOME="$run_dir/home" \
-            WINEPREFIX="$WINEPREFIX" WINEDEBUG="$WINEDEBUG" WINEDLLOVERRIDES="$WINEDLLOVERRIDES" \
-            wine "$zelmo" >"$run_dir/zelmo.log" 2>&1 &
-        echo "$!" >"$run_dir/pid.part"
-        mv "$run_dir/pid.part" "$run_dir/pid"
-        if wait "$!"; then echo 0; else echo "$?"; fi >"$run_dir/status.part"
-        mv "$run_dir/status.part" "$run_dir/status"
-    ) 2>"$run_dir/launch.log" &
-    wait_until "zelmo to start" test -s "$run_dir/pid"
-    zelmo_pid=$(cat "$run_dir/pid")
-    main_window=$(wait_for_window Zelmof1)
-    focus "$main_window"
-}
-
-# As the harness activates a window, and then until Wine has the keyboard there: the window
-# manager marks the window active as soon as it asks Wine to take the focus, and keys sent before
-# Wine has given the X focus to the window go nowhere.
-focus() {
-    xdotool windowactivate --sync "$1"
-    wait_until "Wine to give the window $1 the keyboard" keyboard_focus_on "$1"
-}
-
-keyboard_focus_on() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
-}
-
-# The harness stops zelmo last, before its X server: Wine's server goes with it.
-stop_zelmo() {
-    if zelmo_running; then
-        kill -KILL "$zelmo_pid" 2>/dev/null || true
-        wait_until "zelmo to be killed" test -e "$run_dir/status"
-    fi
-    zelmo_pid=
-    stop_wine
-}
+command -v xclip >/dev/null 2>&1 || fail "xclip is not installed (scripts/install-deps.sh windows installs it)"
 
 # Wine's save dialog has no title of its own: it is the active window, shown, that is neither the
 # main window nor a box zelmo titled, and wider than Wine's small helper windows.
