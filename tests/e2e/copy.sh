@@ -6,10 +6,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 for tool in xclip xmodmap; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
-        exit 77
-    fi
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh test installs it)"
 done
 
 # Whether the X selection $1 (clipboard or primary) holds the bytes of the file $2.

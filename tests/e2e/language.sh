@@ -1,23 +1,21 @@
 #!/usr/bin/env bash
 # Under a Russian and a German desktop, what Qt draws speaks the user's language: the save
 # dialog's title and buttons, read as a screen reader reads them (Qt puts no popup menu on the
-# accessibility bus: the widget tests read the context menus). Zelmo's own texts stay as they are: the caption, the buttons, the warning and the
-# closing question's Yes, No and Cancel, and its keys still answer it. Each language in a run of
-# its own, with the locale generated in the test's own folder.
+# accessibility bus: the widget tests read the context menus). Zelmo's own texts stay as they
+# are: the caption, the buttons, the warning and the closing question's Yes, No and Cancel, and
+# its keys still answer it. Each language in a run of its own, with the locale generated in the
+# test's own folder.
 # shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 python=/usr/bin/python3
 reader=$(dirname "${BASH_SOURCE[0]}")/accessibility.py
 translations=/usr/share/qt6/translations
-if ! command -v dbus-launch >/dev/null 2>&1 || ! "$python" -c 'import pyatspi' 2>/dev/null; then
-    echo "SKIP: dbus-launch or python3-pyatspi is not installed (scripts/install-deps.sh test installs them)" >&2
-    exit 77
-fi
+"$python" -c 'import pyatspi' 2>/dev/null ||
+    fail "python3-pyatspi is not installed (scripts/install-deps.sh test installs it)"
 for language in ru de; do
     if [ ! -e "$translations/qtbase_$language.qm" ] || [ ! -e "/usr/share/i18n/locales/${language}_${language^^}" ]; then
-        echo "SKIP: Qt's or the system's $language texts are not installed (scripts/install-deps.sh test installs them)" >&2
-        exit 77
+        fail "Qt's or the system's $language texts are not installed (scripts/install-deps.sh test installs them)"
     fi
 done
 
