@@ -98,6 +98,17 @@ empty_field() {
     wait_for_colour "$1" "$light_red"
 }
 
+# The picture of the sequence number's text, which a commit moves on.
+sequence_picture() {
+    local point
+    read -r -a point <<<"$(field_point Edit5)"
+    import -silent -window root -crop "60x13+$((point[0] - 106))+$((point[1] - 6))" +repage rgb:- | md5sum
+}
+
+sequence_moved_from() {
+    [ "$(sequence_picture)" != "$1" ]
+}
+
 paste_by() {
     local way=$1 field=$2 point
     read -r -a point <<<"$(field_point "$field")"
@@ -143,6 +154,7 @@ for way_number in "${!ways[@]}"; do
         case $field:$way in
             Edit6:shift_insert | Edit6:menu) click_field Edit6 ;;
         esac
+        sequence_before=$(sequence_picture)
         paste_by "$way" "$field"
         # Pressing on the drag source gave it the focus.
         [ "$way" != drop ] || focus "$main_window"
@@ -152,9 +164,12 @@ for way_number in "${!ways[@]}"; do
             wait_for_colour "$field" "$lime"
             held[$field]=$value
             click_field Edit6
+            sequence_before=$(sequence_picture)
             press c
             commit c
         fi
+        # Input sent while the context menu still holds the pointer would go to the menu.
+        wait_until "the record to be committed" sequence_moved_from "$sequence_before"
     done
 done
 
