@@ -158,9 +158,14 @@ QWidget* AwaitActiveDialog() {
     return dialog;
 }
 
-void AwaitNoDialog() {
-    AwaitOnWindowThread([] { return QApplication::activeModalWidget() == nullptr; },
-                        "a dialog never closed");
+// Closed, and the keyboard back in the window: a key sent sooner is lost.
+void AwaitNoDialog(BenchWindow& Window) {
+    AwaitOnWindowThread(
+        [&] {
+            return QApplication::activeModalWidget() == nullptr &&
+                   Window.Window()->isActiveWindow();
+        },
+        "a dialog never closed");
 }
 
 using Samples = std::map<std::string, std::vector<double>>;
@@ -212,7 +217,7 @@ void FirstSave(XInput& Input, const Subject& Measured) {
         // accept() is a protected slot.
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    AwaitNoDialog();
+    AwaitNoDialog(Measured.Window);
     CheckSaved(Measured);
 }
 
@@ -226,7 +231,7 @@ double SaveThroughTheDialog(XInput& Input, Subject& Measured) {
     AwaitActiveDialog();
     const double toSaved = TimeToFrame(
         Input, Measured.Window, [&] { Input.Tap(Enter); }, at.Window, at.SaveButton);
-    AwaitNoDialog();
+    AwaitNoDialog(Measured.Window);
     CheckSaved(Measured);
     return toDialog + toSaved;
 }
@@ -254,7 +259,7 @@ void SaveAndQuit(XInput& Input, Subject& Measured) {
     AwaitActiveDialog();
     Input.Tap(Escape);
     Input.Settle();
-    AwaitNoDialog();
+    AwaitNoDialog(Measured.Window);
     OnWindowThread([&] {
         if (!Measured.Window.Window()->isVisible()) {
             throw BenchFailure("Cancel on the question closed the window");
