@@ -1,10 +1,15 @@
 #include "BareWindow.h"
 
+#include <QCloseEvent>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QWindow>
@@ -72,12 +77,14 @@ BareWindow::BareWindow() {
     history->setFocusPolicy(Qt::ClickFocus);
     save = Button(this, {368, 16, 75, 25}, QStringLiteral("&Save"));
     save->setEnabled(false);
-    Button(this, {464, 16, 75, 25}, QStringLiteral("&Quit"));
+    QPushButton* quit = Button(this, {464, 16, 75, 25}, QStringLiteral("&Quit"));
     remove = Button(this, {96, 352, 91, 25}, QStringLiteral("&Remove Last"));
     grade->setFocus();
 
     connect(grade, &QLineEdit::textChanged, this, &BareWindow::CommitGrade);
     connect(remove, &QPushButton::clicked, this, &BareWindow::DropLastRecord);
+    connect(save, &QPushButton::clicked, this, &BareWindow::SaveHistory);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 int BareWindow::Records() const {
@@ -111,6 +118,53 @@ void BareWindow::CommitGrade(const QString& Grade) {
     grade->clear();
     ++number;
     sequence->setText(QString::asprintf("%03d", number));
+}
+
+// The dialog offers the file saved last and stands where Zelmo's does, clear of the windows
+// beside it. Zelmo's does not ask before replacing a file either.
+void BareWindow::SaveHistory() {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!savedPath.isEmpty()) {
+        dialog.selectFile(savedPath);
+    }
+    dialog.resize(dialog.sizeHint());
+    const QRect desktop = screen()->geometry();
+    dialog.move(desktop.left() + (desktop.width() - dialog.width()) / 2,
+                desktop.top() + (desktop.height() - dialog.height()) / 3);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    savedPath = dialog.selectedFiles().constFirst();
+    QSaveFile file(savedPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    // Every line ends with CR LF, the last one too.
+    QString text = history->toPlainText();
+    if (!text.isEmpty()) {
+        text += u'\n';
+    }
+    file.write(text.replace(u'\n', QStringLiteral("\r\n")).toLatin1());
+    if (file.commit()) {
+        save->setEnabled(false);
+    }
+}
+
+void BareWindow::closeEvent(QCloseEvent* Event) {
+    if (!save->isEnabled()) {
+        Event->accept();
+        return;
+    }
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, QStringLiteral("Confirm"),
+        QStringLiteral("Performance history has changed.\nDo you want to save the newer data?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) {
+        SaveHistory();
+    }
+    Event->setAccepted(answer == QMessageBox::No || !save->isEnabled());
 }
 
 // The frame's size is known only once the window manager has framed the window.

@@ -9,14 +9,16 @@ class QPushButton;
 // Zelmo's window rebuilt from plain Qt widgets: the same labels, fields, list and buttons in the
 // same places, in the same font and colours. A grade typed into the grade field adds a line to
 // the history, empties the field and shows the next sequence number; Remove Last removes the
-// last line. As with Zelmo's window, its size is the outer size, the window manager's frame
-// included.
+// last line. Save asks for a file in Qt's file dialog and writes the list's text there; closing
+// with records unsaved asks whether to save them. As with Zelmo's window, its size is the outer
+// size, the window manager's frame included.
 class BareWindow : public QWidget {
 public:
     BareWindow();
 
     QLineEdit* GradeField() const { return grade; }
     QPushButton* RemoveButton() const { return remove; }
+    QPushButton* SaveButton() const { return save; }
     QPlainTextEdit* HistoryList() const { return history; }
     int Records() const;
     void AddRecord(const QString& Record);
@@ -25,9 +27,11 @@ public:
 
 protected:
     bool event(QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void CommitGrade(const QString& Grade);
+    void SaveHistory();
     void ApplyOuterSize();
 
     QLineEdit* sequence;
@@ -35,6 +39,7 @@ private:
     QPlainTextEdit* history;
     QPushButton* save;
     QPushButton* remove;
+    QString savedPath;
     int number = 1;
     QMargins appliedFrame;
 };

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// A window with a grade field, a history list and a Remove Last button.
+// A window with a grade field, a history list, a Save and a Remove Last button.
 class BenchWindow {
 public:
     virtual ~BenchWindow() = default;
@@ -12,11 +12,15 @@ public:
     virtual QWidget* Window() = 0;
     virtual QWidget* GradeField() = 0;
     virtual QWidget* RemoveButton() = 0;
+    virtual QWidget* SaveButton() = 0;
     virtual QWidget* HistoryList() = 0;
     virtual int Records() const = 0;
     virtual void AddRecord(const QString& Record) = 0;
     virtual void DropLastRecord() = 0;
     virtual void RestartSequence() = 0;
+    // As a grade key leaves it: there are records to save.
+    virtual void EnableSave() = 0;
+    virtual bool SaveEnabled() const = 0;
 
     // Shown at a place of its own, so that no other benchmark window covers it.
     void Show(int Column, int Row);

@@ -8,9 +8,15 @@
 #include "ZelmoSubject.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
@@ -29,9 +35,16 @@ constexpr int Visits = 5;
 
 constexpr uint32_t LetterA = 'a';
 constexpr uint32_t LetterC = 'c';
+constexpr uint32_t LetterQ = 'q';
+constexpr uint32_t LetterS = 's';
 constexpr uint32_t LetterX = 'x';
 constexpr uint32_t Backspace = 0xff08;
+constexpr uint32_t Enter = 0xff0d;
+constexpr uint32_t Escape = 0xff1b;
+constexpr uint32_t Control = 0xffe3;
+constexpr uint32_t Alt = 0xffe9;
 constexpr int WheelAway = 4;
+constexpr int PatienceMs = 120000;
 
 // Runs work where the windows live and waits for it; what it throws is thrown here.
 template <class Work> void OnWindowThread(Work&& work) {
@@ -59,10 +72,15 @@ struct Places {
     QPoint ListMiddle;
     QPoint GradeField;
     QPoint RemoveButton;
+    QRect SaveButton;
 };
 
 QPoint ScreenMiddle(const QWidget* Control) {
     return Control->mapToGlobal(Control->rect().center());
+}
+
+QRect InWindow(QWidget* Window, const QWidget* Control) {
+    return {Control->mapTo(Window, QPoint()), Control->size()};
 }
 
 Places PlacesIn(BenchWindow& Subject) {
@@ -70,10 +88,11 @@ Places PlacesIn(BenchWindow& Subject) {
     QWidget* list = Subject.HistoryList();
     return {static_cast<uint32_t>(window->winId()),
             window->rect(),
-            QRect(list->mapTo(window, QPoint()), list->size()),
+            InWindow(window, list),
             ScreenMiddle(list),
             ScreenMiddle(Subject.GradeField()),
-            ScreenMiddle(Subject.RemoveButton())};
+            ScreenMiddle(Subject.RemoveButton()),
+            InWindow(window, Subject.SaveButton())};
 }
 
 // The window active, the grade field focused and the list showing its end, where a grade adds
@@ -104,13 +123,149 @@ double TimeToFrame(XInput& Input, BenchWindow& Window, const std::function<void(
     return Input.TimeToFrame(Send, Id, Part);
 }
 
+// The same wait, for the first frame of a dialog or question the input opens.
+double TimeToDialog(XInput& Input, BenchWindow& Window, const std::function<void()>& Send,
+                    uint32_t Id) {
+    OnWindowThread([&] {
+        QCoreApplication::processEvents();
+        Window.ShowChanges();
+    });
+    return Input.TimeToNewWindow(Send, Id);
+}
+
+// Asked of the window thread again and again rather than waited for there: a wait inside a
+// dialog's own loop would keep that loop from ending.
+void AwaitOnWindowThread(const std::function<bool()>& Condition, const char* Failure) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+    bool met = false;
+    while (!met) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw BenchFailure(Failure);
+        }
+        OnWindowThread([&] { met = Condition(); });
+    }
+}
+
+// Keys go to a dialog only once the window manager has given it the keyboard.
+QWidget* AwaitActiveDialog() {
+    QWidget* dialog = nullptr;
+    AwaitOnWindowThread(
+        [&] {
+            dialog = QApplication::activeModalWidget();
+            return dialog != nullptr && dialog->isActiveWindow();
+        },
+        "a dialog never took the keyboard");
+    return dialog;
+}
+
+// Closed, and the keyboard back in the window: a key sent sooner is lost.
+void AwaitNoDialog(BenchWindow& Window) {
+    AwaitOnWindowThread(
+        [&] {
+            return QApplication::activeModalWidget() == nullptr &&
+                   Window.Window()->isActiveWindow();
+        },
+        "a dialog never closed");
+}
+
 using Samples = std::map<std::string, std::vector<double>>;
 
 struct Subject {
     BenchWindow& Window;
     Places At;
     Samples Costs;
+    // Where its Save writes, and how many bytes the history makes there.
+    QString SavedFile;
+    qint64 SavedBytes;
 };
+
+void CheckSaved(const Subject& Measured) {
+    OnWindowThread([&] {
+        ThrowIfErrorBoxCameUp();
+        if (Measured.Window.SaveEnabled()) {
+            throw BenchFailure("Save is still enabled after saving");
+        }
+        const qint64 written = QFileInfo(Measured.SavedFile).size();
+        if (written != Measured.SavedBytes) {
+            throw BenchFailure(Measured.SavedFile.toStdString() + ": " + std::to_string(written) +
+                               " bytes, not " + std::to_string(Measured.SavedBytes));
+        }
+    });
+}
+
+// The first save of a process also loads the file dialog, and nothing is offered yet: the file
+// is chosen from here, and later saves are offered it.
+void FirstSave(XInput& Input, const Subject& Measured) {
+    OnWindowThread([&] {
+        StartAtTheEnd(Measured.Window);
+        Measured.Window.EnableSave();
+    });
+    Input.Tap(LetterS, Alt);
+    Input.Settle();
+    auto* dialog = qobject_cast<QFileDialog*>(AwaitActiveDialog());
+    if (dialog == nullptr) {
+        throw BenchFailure("Save opened no file dialog");
+    }
+    OnWindowThread([&] {
+        // The shown dialog empties its name field when the folder it went to has been read.
+        dialog->setDirectory(QFileInfo(Measured.SavedFile).path());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) {
+            throw BenchFailure("the file dialog has no name field");
+        }
+        name->setText(QFileInfo(Measured.SavedFile).fileName());
+        // accept() is a protected slot.
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    AwaitNoDialog(Measured.Window);
+    CheckSaved(Measured);
+}
+
+// Alt+S to the dialog's first frame; then, once the dialog has the keyboard, Enter on the file
+// it offers to the first frame of Save drawn disabled, the file written.
+double SaveThroughTheDialog(XInput& Input, Subject& Measured) {
+    const Places& at = Measured.At;
+    OnWindowThread([&] { Measured.Window.EnableSave(); });
+    const double toDialog = TimeToDialog(
+        Input, Measured.Window, [&] { Input.Tap(LetterS, Alt); }, at.Window);
+    AwaitActiveDialog();
+    const double toSaved = TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(Enter); }, at.Window, at.SaveButton);
+    AwaitNoDialog(Measured.Window);
+    CheckSaved(Measured);
+    return toDialog + toSaved;
+}
+
+// Save from the grade field, Save after a letter typed into the list and erased again, and Quit
+// to the question, answered Cancel so that the window stays.
+void SaveAndQuit(XInput& Input, Subject& Measured) {
+    const Places& at = Measured.At;
+    OnWindowThread([&] { StartAtTheEnd(Measured.Window); });
+    Measured.Costs["save"].push_back(SaveThroughTheDialog(Input, Measured));
+    Hover(Input, at.ListMiddle);
+    TimeToFrame(
+        Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List);
+    TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(LetterX); }, at.Window, at.List);
+    TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List);
+    Measured.Costs["save after typing"].push_back(SaveThroughTheDialog(Input, Measured));
+    OnWindowThread([&] {
+        StartAtTheEnd(Measured.Window);
+        Measured.Window.EnableSave();
+    });
+    Measured.Costs["quit"].push_back(TimeToDialog(
+        Input, Measured.Window, [&] { Input.Tap(LetterQ, Alt); }, at.Window));
+    AwaitActiveDialog();
+    Input.Tap(Escape);
+    Input.Settle();
+    AwaitNoDialog(Measured.Window);
+    OnWindowThread([&] {
+        if (!Measured.Window.Window()->isVisible()) {
+            throw BenchFailure("Cancel on the question closed the window");
+        }
+    });
+}
 
 // Into the list and out again as a person goes: the wheel over it while typing grades, a click
 // into it, a letter typed and erased, all of it selected and copied, a click back into the
@@ -129,9 +284,9 @@ void Visit(XInput& Input, Subject& Measured) {
     TimeToFrame(
         Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List);
     costs["ctrl+a"].push_back(TimeToFrame(
-        Input, Measured.Window, [&] { Input.Tap(LetterA, true); }, at.Window, at.List));
+        Input, Measured.Window, [&] { Input.Tap(LetterA, Control); }, at.Window, at.List));
     OnWindowThread([&] { Measured.Window.ShowChanges(); });
-    costs["ctrl+c"].push_back(Input.TimeToClipboard([&] { Input.Tap(LetterC, true); }));
+    costs["ctrl+c"].push_back(Input.TimeToClipboard([&] { Input.Tap(LetterC, Control); }));
     Hover(Input, at.GradeField);
     costs["leave"].push_back(TimeToFrame(
         Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.Whole));
@@ -181,9 +336,13 @@ void Drive(const char* Display, Subject& Zelmo, Subject& Bare) {
     XInput input(Display);
     input.Watch(Zelmo.At.Window);
     input.Watch(Bare.At.Window);
+    FirstSave(input, Zelmo);
+    FirstSave(input, Bare);
     for (int visit = 0; visit < Visits; ++visit) {
         Visit(input, Zelmo);
         Visit(input, Bare);
+        SaveAndQuit(input, Zelmo);
+        SaveAndQuit(input, Bare);
     }
     for (int chunk = 0; chunk < Chunks; ++chunk) {
         GradeAndRemove(input, Zelmo);
@@ -211,8 +370,22 @@ void MeasureInteractions(int Size) {
     zelmoWindow.FillTo(Size);
     bareWindow.Show(1, 0);
     bareWindow.FillTo(Size);
-    Subject zelmo{zelmoWindow, PlacesIn(zelmoWindow), {}};
-    Subject bare{bareWindow, PlacesIn(bareWindow), {}};
+    // Beside the build, on the disk a user's files are on, not in a memory-backed /tmp.
+    QTemporaryDir folder(QDir::current().filePath(QStringLiteral("zelmo-bench-XXXXXX")));
+    if (!folder.isValid()) {
+        throw BenchFailure("cannot make a folder to save in");
+    }
+    const auto historyBytes = static_cast<qint64>(zelmoWindow.Text().size());
+    Subject zelmo{zelmoWindow,
+                  PlacesIn(zelmoWindow),
+                  {},
+                  folder.filePath(QStringLiteral("zelmo.txt")),
+                  historyBytes};
+    Subject bare{bareWindow,
+                 PlacesIn(bareWindow),
+                 {},
+                 folder.filePath(QStringLiteral("bare.txt")),
+                 historyBytes};
 
     const QByteArray display = qgetenv("DISPLAY");
     std::exception_ptr failure;

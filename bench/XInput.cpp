@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int PatienceMs = 120000;
-constexpr uint32_t ControlKeysym = 0xffe3;
+// A window's first frame fills it; smaller damage is a stray line or a window of a few pixels.
+constexpr int SmallestDrawnSide = 40;
 
 template <class Reply> using Owned = std::unique_ptr<Reply, decltype(&free)>;
 
@@ -37,6 +39,7 @@ struct XInput::Connection {
     xcb_window_t Root = 0;
     uint8_t DamageNotify = 0;
     uint8_t SelectionNotify = 0;
+    uint32_t ResourceMask = 0;
     xcb_atom_t Clipboard = 0;
     uint8_t FirstKeyCode = 0;
     int KeysymsPerCode = 0;
@@ -60,6 +63,9 @@ XInput::XInput(const char* Display)
 
     const xcb_setup_t* setup = xcb_get_setup(server);
     x->Root = xcb_setup_roots_iterator(setup).data->root;
+    x->ResourceMask = setup->resource_id_mask;
+    const uint32_t substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(server, x->Root, XCB_CW_EVENT_MASK, &substructure);
     const Owned<xcb_intern_atom_reply_t> clipboard(
         xcb_intern_atom_reply(server, xcb_intern_atom(server, 0, 9, "CLIPBOARD"), nullptr), &free);
     x->Clipboard = clipboard ? clipboard->atom : xcb_atom_t{XCB_ATOM_NONE};
@@ -108,14 +114,14 @@ void XInput::Fake(uint8_t Type, uint8_t Detail, int16_t X, int16_t Y) {
     xcb_test_fake_input(x->Server, Type, Detail, XCB_CURRENT_TIME, x->Root, X, Y, 0);
 }
 
-void XInput::Tap(uint32_t Keysym, bool Control) {
-    if (Control) {
-        Fake(XCB_KEY_PRESS, KeyCode(ControlKeysym));
+void XInput::Tap(uint32_t Keysym, uint32_t Held) {
+    if (Held != 0) {
+        Fake(XCB_KEY_PRESS, KeyCode(Held));
     }
     Fake(XCB_KEY_PRESS, KeyCode(Keysym));
     Fake(XCB_KEY_RELEASE, KeyCode(Keysym));
-    if (Control) {
-        Fake(XCB_KEY_RELEASE, KeyCode(ControlKeysym));
+    if (Held != 0) {
+        Fake(XCB_KEY_RELEASE, KeyCode(Held));
     }
 }
 
@@ -149,6 +155,29 @@ double XInput::TimeToClipboard(const std::function<void()>& Input) {
         const auto* taken = static_cast<const xcb_xfixes_selection_notify_event_t*>(Event);
         return (taken->response_type & 0x7f) == x->SelectionNotify &&
                taken->selection == x->Clipboard;
+    });
+}
+
+// Every window made after the input is watched from its creation, before it can be drawn; the
+// program that made it is told by the client part of its id.
+double XInput::TimeToNewWindow(const std::function<void()>& Input, uint32_t Owner) {
+    const uint32_t client = Owner & ~x->ResourceMask;
+    std::set<xcb_window_t> made;
+    return TimeUntil(Input, [this, client, &made](const void* Event) {
+        const auto* generic = static_cast<const xcb_generic_event_t*>(Event);
+        if ((generic->response_type & 0x7f) == XCB_CREATE_NOTIFY) {
+            const auto* created = static_cast<const xcb_create_notify_event_t*>(Event);
+            if ((created->window & ~x->ResourceMask) == client) {
+                xcb_damage_create(x->Server, xcb_generate_id(x->Server), created->window,
+                                  XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+                xcb_flush(x->Server);
+                made.insert(created->window);
+            }
+            return false;
+        }
+        const auto* drawn = static_cast<const xcb_damage_notify_event_t*>(Event);
+        return (drawn->response_type & 0x7f) == x->DamageNotify && made.count(drawn->drawable) &&
+               drawn->area.width >= SmallestDrawnSide && drawn->area.height >= SmallestDrawnSide;
     });
 }
 

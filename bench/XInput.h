@@ -26,9 +26,13 @@ public:
     double TimeToFrame(const std::function<void()>& Input, uint32_t Window, const QRect& Part);
     // Microseconds from the input to a program taking the clipboard.
     double TimeToClipboard(const std::function<void()>& Input);
+    // Microseconds from the input to the first frame drawn into a window that Owner's program
+    // made after it: a dialog or a question, not the window manager's frame around it.
+    double TimeToNewWindow(const std::function<void()>& Input, uint32_t Owner);
 
-    // A press and release of the key that types Keysym, Ctrl held with Control.
-    void Tap(uint32_t Keysym, bool Control = false);
+    // A press and release of the key that types Keysym, with the key of Held (a modifier's
+    // keysym) held around it.
+    void Tap(uint32_t Keysym, uint32_t Held = 0);
     void MoveTo(QPoint Screen);
     void Click(int Button = 1);
     // Waits until the server has handled everything sent so far, and forgets what it reported.

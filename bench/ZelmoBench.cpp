@@ -55,6 +55,9 @@ const std::pair<const char*, const char*> Interactions[] = {
     {"ctrl+c", "Ctrl+C in the list"},
     {"leave", "click out of the list"},
     {"key after leaving", "grade key after leaving the list"},
+    {"save", "Save through the dialog"},
+    {"save after typing", "Save after typing into the list"},
+    {"quit", "Quit to the question shown"},
 };
 
 std::vector<Figure> MeasuredFigures(Measurer& Measuring, const std::string& What) {
@@ -194,10 +197,10 @@ int RunAll() {
     }
     for (const int size : SavedSizes) {
         const Figure& save = Find(figures, "save", size);
-        rows.push_back(
-            RatioRow("save", std::to_string(size), save.Zelmo, save.Baseline, "ms", SaveTarget));
+        rows.push_back(RatioRow("the write behind Save, offscreen", std::to_string(size),
+                                save.Zelmo, save.Baseline, "ms", SaveTarget));
         const Figure& typed = Find(figures, "save after typing", size);
-        rows.push_back(RatioRow("save after typing into the list", std::to_string(size),
+        rows.push_back(RatioRow("the write after typing, offscreen", std::to_string(size),
                                 typed.Zelmo, typed.Baseline, "ms", SaveTarget));
     }
     rows.insert(rows.end(), memoryRows.begin(), memoryRows.end());
