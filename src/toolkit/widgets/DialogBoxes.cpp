@@ -40,11 +40,30 @@ QWidget* MainWindow() {
     return shown != windows.end() ? *shown : nullptr;
 }
 
+namespace {
+
+// Making Qt's file dialog costs far more than showing it again, so the window keeps the one that
+// chose its path. One that chose nothing is not kept: the next starts empty, as the first did.
+const QString KeptSaveDialog = QStringLiteral("keptSaveDialog");
+
+QFileDialog* NewSaveDialog(QWidget* Owner) {
+    auto* dialog = new QFileDialog(Owner);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    return dialog;
+}
+
+} // namespace
+
 std::optional<std::string> RunSaveDialog(const std::string& Preset) {
-    QFileDialog dialog(MainWindow());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QWidget* owner = MainWindow();
+    QFileDialog* kept =
+        owner != nullptr
+            ? owner->findChild<QFileDialog*>(KeptSaveDialog, Qt::FindDirectChildrenOnly)
+            : nullptr;
+    std::unique_ptr<QFileDialog> made(kept == nullptr ? NewSaveDialog(owner) : nullptr);
+    QFileDialog& dialog = kept != nullptr ? *kept : *made;
     if (!Preset.empty()) {
         dialog.selectFile(QString::fromStdString(Preset));
     }
@@ -53,6 +72,9 @@ std::optional<std::string> RunSaveDialog(const std::string& Preset) {
     dialog.move(SaveDialogPosition(MainScreen()->geometry(), dialog.size().grownBy(DialogFrame())));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
+    }
+    if (made != nullptr && owner != nullptr) {
+        made.release()->setObjectName(KeptSaveDialog);
     }
     // Qt hands back '/' on every system; the user is shown the path as the system writes it.
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst()).toStdString();
