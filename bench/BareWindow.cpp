@@ -93,6 +93,7 @@ int BareWindow::Records() const {
 
 void BareWindow::AddRecord(const QString& Record) {
     history->appendPlainText(Record);
+    ShowTheEnd();
 }
 
 // The last line goes with the line break before it.
@@ -102,6 +103,14 @@ void BareWindow::DropLastRecord() {
     cursor.setPosition(last.previous().isValid() ? last.position() - 1 : last.position());
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    ShowTheEnd();
+}
+
+// As Zelmo's list does after each change, the caret goes to the end and the view follows it:
+// Qt's append alone scrolls only a view already at the end, and leaves any selection standing.
+void BareWindow::ShowTheEnd() {
+    history->moveCursor(QTextCursor::End);
+    history->ensureCursorVisible();
 }
 
 void BareWindow::RestartSequence() {

@@ -9,9 +9,9 @@ class QPushButton;
 // Zelmo's window rebuilt from plain Qt widgets: the same labels, fields, list and buttons in the
 // same places, in the same font and colours. A grade typed into the grade field adds a line to
 // the history, empties the field and shows the next sequence number; Remove Last removes the
-// last line. Save asks for a file in Qt's file dialog and writes the list's text there; closing
-// with records unsaved asks whether to save them. As with Zelmo's window, its size is the outer
-// size, the window manager's frame included.
+// last line; after either the list shows its end, the caret there. Save asks for a file in Qt's
+// file dialog and writes the list's text there; closing with records unsaved asks whether to save
+// them. As with Zelmo's window, its size is the outer size, the window manager's frame included.
 class BareWindow : public QWidget {
 public:
     BareWindow();
@@ -31,6 +31,7 @@ protected:
 
 private:
     void CommitGrade(const QString& Grade);
+    void ShowTheEnd();
     void SaveHistory();
     void ApplyOuterSize();
 
