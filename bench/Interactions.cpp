@@ -8,6 +8,7 @@
 #include "ZelmoSubject.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -281,8 +282,8 @@ void Visit(XInput& Input, Subject& Measured) {
         Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List));
     costs["type"].push_back(TimeToFrame(
         Input, Measured.Window, [&] { Input.Tap(LetterX); }, at.Window, at.List));
-    TimeToFrame(
-        Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List);
+    costs["backspace"].push_back(TimeToFrame(
+        Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List));
     costs["ctrl+a"].push_back(TimeToFrame(
         Input, Measured.Window, [&] { Input.Tap(LetterA, Control); }, at.Window, at.List));
     OnWindowThread([&] { Measured.Window.ShowChanges(); });
@@ -296,6 +297,11 @@ void Visit(XInput& Input, Subject& Measured) {
         ThrowIfErrorBoxCameUp();
         Measured.Window.DropLastRecord();
         Measured.Window.ShowChanges();
+        // Both windows share this process's clipboard: the other's next copy would delete this
+        // one's, which a program of its own never does. The bare window's copy holds the list
+        // as a text document of its own, tens of milliseconds to delete at 1,000,000 records.
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        QGuiApplication::clipboard()->clear(QClipboard::Selection);
     });
 }
 

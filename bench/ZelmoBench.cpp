@@ -51,6 +51,7 @@ const std::pair<const char*, const char*> Interactions[] = {
     {"wheel", "wheel notch over the list"},
     {"first click", "first click into the list"},
     {"type", "a letter typed into the list"},
+    {"backspace", "Backspace erasing that letter"},
     {"ctrl+a", "Ctrl+A in the list"},
     {"ctrl+c", "Ctrl+C in the list"},
     {"leave", "click out of the list"},
