@@ -73,7 +73,7 @@ test-sanitize: test-deps
 .PHONY: bench
 bench:
 	@scripts/install-deps.sh bench
-	@$(CMAKE_CONFIGURE) -S . -B $(BUILD) $(FRESH_BUILD_FLAGS) $(CMAKE_FLAGS) >/dev/null
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD) $(FRESH_BUILD_FLAGS) -DZELMO_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target zelmo_bench
 	@echo "Machine: $$(nproc) processors, $$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')," \
 		"$$(awk '/MemTotal/ { printf "%.1f GB", $$2 / 1048576 }' /proc/meminfo 2>/dev/null) memory"

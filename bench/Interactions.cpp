@@ -227,11 +227,11 @@ void FirstSave(XInput& Input, const Subject& Measured) {
 double SaveThroughTheDialog(XInput& Input, Subject& Measured) {
     const Places& at = Measured.At;
     OnWindowThread([&] { Measured.Window.EnableSave(); });
-    const double toDialog = TimeToDialog(
-        Input, Measured.Window, [&] { Input.Tap(LetterS, Alt); }, at.Window);
+    const double toDialog =
+        TimeToDialog(Input, Measured.Window, [&] { Input.Tap(LetterS, Alt); }, at.Window);
     AwaitActiveDialog();
-    const double toSaved = TimeToFrame(
-        Input, Measured.Window, [&] { Input.Tap(Enter); }, at.Window, at.SaveButton);
+    const double toSaved =
+        TimeToFrame(Input, Measured.Window, [&] { Input.Tap(Enter); }, at.Window, at.SaveButton);
     AwaitNoDialog(Measured.Window);
     CheckSaved(Measured);
     return toDialog + toSaved;
@@ -244,19 +244,16 @@ void SaveAndQuit(XInput& Input, Subject& Measured) {
     OnWindowThread([&] { StartAtTheEnd(Measured.Window); });
     Measured.Costs["save"].push_back(SaveThroughTheDialog(Input, Measured));
     Hover(Input, at.ListMiddle);
-    TimeToFrame(
-        Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List);
-    TimeToFrame(
-        Input, Measured.Window, [&] { Input.Tap(LetterX); }, at.Window, at.List);
-    TimeToFrame(
-        Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List);
+    TimeToFrame(Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List);
+    TimeToFrame(Input, Measured.Window, [&] { Input.Tap(LetterX); }, at.Window, at.List);
+    TimeToFrame(Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List);
     Measured.Costs["save after typing"].push_back(SaveThroughTheDialog(Input, Measured));
     OnWindowThread([&] {
         StartAtTheEnd(Measured.Window);
         Measured.Window.EnableSave();
     });
-    Measured.Costs["quit"].push_back(TimeToDialog(
-        Input, Measured.Window, [&] { Input.Tap(LetterQ, Alt); }, at.Window));
+    Measured.Costs["quit"].push_back(
+        TimeToDialog(Input, Measured.Window, [&] { Input.Tap(LetterQ, Alt); }, at.Window));
     AwaitActiveDialog();
     Input.Tap(Escape);
     Input.Settle();
@@ -276,23 +273,23 @@ void Visit(XInput& Input, Subject& Measured) {
     Samples& costs = Measured.Costs;
     OnWindowThread([&] { StartAtTheEnd(Measured.Window); });
     Hover(Input, at.ListMiddle);
-    costs["wheel"].push_back(TimeToFrame(
-        Input, Measured.Window, [&] { Input.Click(WheelAway); }, at.Window, at.List));
-    costs["first click"].push_back(TimeToFrame(
-        Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List));
-    costs["type"].push_back(TimeToFrame(
-        Input, Measured.Window, [&] { Input.Tap(LetterX); }, at.Window, at.List));
-    costs["backspace"].push_back(TimeToFrame(
-        Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List));
+    costs["wheel"].push_back(
+        TimeToFrame(Input, Measured.Window, [&] { Input.Click(WheelAway); }, at.Window, at.List));
+    costs["first click"].push_back(
+        TimeToFrame(Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List));
+    costs["type"].push_back(
+        TimeToFrame(Input, Measured.Window, [&] { Input.Tap(LetterX); }, at.Window, at.List));
+    costs["backspace"].push_back(
+        TimeToFrame(Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List));
     costs["ctrl+a"].push_back(TimeToFrame(
         Input, Measured.Window, [&] { Input.Tap(LetterA, Control); }, at.Window, at.List));
     OnWindowThread([&] { Measured.Window.ShowChanges(); });
     costs["ctrl+c"].push_back(Input.TimeToClipboard([&] { Input.Tap(LetterC, Control); }));
     Hover(Input, at.GradeField);
-    costs["leave"].push_back(TimeToFrame(
-        Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.Whole));
-    costs["key after leaving"].push_back(TimeToFrame(
-        Input, Measured.Window, [&] { Input.Tap(LetterA); }, at.Window, at.Whole));
+    costs["leave"].push_back(
+        TimeToFrame(Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.Whole));
+    costs["key after leaving"].push_back(
+        TimeToFrame(Input, Measured.Window, [&] { Input.Tap(LetterA); }, at.Window, at.Whole));
     OnWindowThread([&] {
         ThrowIfErrorBoxCameUp();
         Measured.Window.DropLastRecord();
@@ -316,8 +313,8 @@ void GradeAndRemove(XInput& Input, Subject& Measured) {
     for (int sample = 0; sample < SamplesPerChunk; ++sample) {
         int before = 0;
         OnWindowThread([&] { before = Measured.Window.Records(); });
-        Measured.Costs["grade key"].push_back(TimeToFrame(
-            Input, Measured.Window, [&] { Input.Tap(LetterA); }, at.Window, at.Whole));
+        Measured.Costs["grade key"].push_back(
+            TimeToFrame(Input, Measured.Window, [&] { Input.Tap(LetterA); }, at.Window, at.Whole));
         OnWindowThread([&] {
             ThrowIfErrorBoxCameUp();
             if (Measured.Window.Records() != before + 1) {
@@ -333,8 +330,8 @@ void GradeAndRemove(XInput& Input, Subject& Measured) {
             Measured.Window.AddRecord(RecordText(Measured.Window.Records()));
             Measured.Window.ShowChanges();
         });
-        Measured.Costs["Remove Last"].push_back(TimeToFrame(
-            Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List));
+        Measured.Costs["Remove Last"].push_back(
+            TimeToFrame(Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.List));
     }
 }
 

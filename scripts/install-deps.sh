@@ -37,8 +37,9 @@ test_packages+=(debhelper lintian)
 test_packages+=(appstream-compose)  # appstreamcli compose reads the installed icons as a software centre does
 # dpkg-buildpackage and dh, which build debian/; the last commit's time.
 package_packages=(dpkg-dev debhelper git)
-# clang-format 14, as the tree is formatted, and the shell scripts' checker.
-check_packages=(clang-format shellcheck git)
+# clang-format 19, as the tree is formatted (Debian 12 and 13 both package it), and the shell
+# scripts' checker.
+check_packages=(clang-format-19 shellcheck git)
 bench_packages=(xvfb libxcb1-dev openbox)
 # The start-up benchmark sees the history list drawn through the DAMAGE extension.
 bench_packages+=(libxcb-damage0-dev pkg-config)

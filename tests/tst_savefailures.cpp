@@ -63,7 +63,7 @@ int Fail(int Error) {
 }
 
 bool IsFolder(int File) {
-    struct stat entry {};
+    struct stat entry{};
     return fstat(File, &entry) == 0 && S_ISDIR(entry.st_mode);
 }
 

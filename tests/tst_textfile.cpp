@@ -382,7 +382,7 @@ void TstTextFile::keepsOwnerAndGroup() {
 
     QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
 
-    struct stat saved {};
+    struct stat saved{};
     QCOMPARE(stat(nativeTarget.constData(), &saved), 0);
     QCOMPARE(saved.st_uid, NobodyId);
     QCOMPARE(saved.st_gid, NobodyId);
@@ -530,20 +530,17 @@ void TstTextFile::refusesToCreate_data() {
         WriteFile(Folder + "/history.txt/records.txt", TwoRecords);
         return Arrangement{Folder + "/history.txt", {}};
     });
-    QTest::newRow("name longer than the file system takes") << Arrange([](const QString& Folder) {
-        return Arrangement{Folder + "/" + QString(300, 'n'), {}};
-    });
+    QTest::newRow("name longer than the file system takes") << Arrange(
+        [](const QString& Folder) { return Arrangement{Folder + "/" + QString(300, 'n'), {}}; });
     QTest::newRow("path longer than the system takes") << Arrange([](const QString& Folder) {
         WriteFile(Folder + "/history.txt", TwoRecords);
         return Arrangement{Folder + QString("/.").repeated(2100) + "/history.txt", PosixPathsOnly};
     });
 #ifdef Q_OS_WIN
-    QTest::newRow("name with characters Windows refuses") << Arrange([](const QString& Folder) {
-        return Arrangement{Folder + "/what? <all>|*.txt", {}};
-    });
-    QTest::newRow("device name") << Arrange([](const QString& Folder) {
-        return Arrangement{Folder + "\\NUL", {}};
-    });
+    QTest::newRow("name with characters Windows refuses") << Arrange(
+        [](const QString& Folder) { return Arrangement{Folder + "/what? <all>|*.txt", {}}; });
+    QTest::newRow("device name") << Arrange(
+        [](const QString& Folder) { return Arrangement{Folder + "\\NUL", {}}; });
     QTest::newRow("backslashes, missing folder") << Arrange([](const QString& Folder) {
         return Arrangement{QDir::toNativeSeparators(Folder + "/missing/history.txt"), {}};
     });

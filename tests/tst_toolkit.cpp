@@ -453,8 +453,7 @@ void TstToolkit::windows1252AtTheBoundary_data() {
     QTest::newRow("pasted a ogonek")
         << "pasted" << ogonek << "?" << QByteArray("?") << QByteArray();
     QTest::newRow("pasted mixed") << "pasted"
-                                  << "a" + ogonek + e + emoji + "b"
-                                  << "a?" + e + "?b"
+                                  << "a" + ogonek + e + emoji + "b" << "a?" + e + "?b"
                                   << QByteArray::fromStdString(Bytes({'a', '?', 0xE9, '?', 'b'}))
                                   << QByteArray();
     QTest::newRow("input method a ogonek")

@@ -113,7 +113,7 @@ bool Refused(int Error) {
 
 // A name made in an append-only folder can never be taken away again, by a rename or a removal.
 bool IsAppendOnly(int Folder) {
-    struct statx folder {};
+    struct statx folder{};
     return ::statx(Folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &folder) == 0 &&
            (folder.stx_attributes & folder.stx_attributes_mask & STATX_ATTR_APPEND) != 0;
 }

@@ -104,7 +104,7 @@ bool KeepAttributes(int Folder, const std::string& Name, const struct stat& Earl
     // Read through the earlier file's own descriptor, so that it is the file the save found;
     // /proc names it for the reading calls, which take no descriptor opened for its path alone.
     const Descriptor earlier(::openat(Folder, Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat now {};
+    struct stat now{};
     if (!earlier.IsOpen() || ::fstat(earlier.Get(), &now) != 0 || now.st_dev != Earlier.st_dev ||
         now.st_ino != Earlier.st_ino) {
         return false;

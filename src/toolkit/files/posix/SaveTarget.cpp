@@ -55,7 +55,7 @@ bool EnterFolder(SaveTarget& Target, int Parent, const char* Name) {
 // planted to redirect the save, and another user's file to be handed the history, as its owner is
 // kept.
 bool MayTrust(int Folder, const struct stat& Entry) {
-    struct stat folder {};
+    struct stat folder{};
     if (::fstat(Folder, &folder) != 0) {
         return false;
     }
@@ -89,7 +89,7 @@ std::optional<SaveTarget> LocateSaveTarget(const std::string& Path) {
         const std::string name = std::move(pending.back());
         pending.pop_back();
         const bool last = pending.empty();
-        struct stat entry {};
+        struct stat entry{};
         if (::fstatat(target.Folder.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
             if (!last || errno != ENOENT || nameFromLink) {
                 return std::nullopt;
