@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the layers of src/ (docs/code-layout.md): no file includes one from a layer above its
 # own or from another concern of its layer, the handlers include only the toolkit's face, and
-# neither they nor a header of the face include Qt. Prints each finding as file: include, and
-# fails when there is one.
+# neither they nor a header of the face include anything but the C++ standard library beside
+# the project. Every file under src/ counts, added to git or not, and every include, however
+# written: quotes or angle brackets, a path from src/ or from the including file, "# include".
+# Prints each finding as file: include, and fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,22 +25,49 @@ layer_of() {
     esac
 }
 
+# The file of this tree that an include names, as the compiler finds it: beside the including
+# file first, then under src/. Nothing for a header of the system or of a library.
+resolve() {
+    local file=$1 included=$2 candidate
+    for candidate in "$(dirname "$file")/$included" "src/$included"; do
+        if [ -f "$candidate" ]; then
+            realpath -m --relative-to=. "$candidate"
+            return
+        fi
+    done
+}
+
 findings=0
 report() {
     echo "$1" >&2
     findings=$((findings + 1))
 }
 
+include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
 while IFS= read -r file; do
+    [ -f "$file" ] || continue
     read -r rank concern <<<"$(layer_of "$file")"
     if [ "$rank" = unknown ]; then
         report "$file: a folder of no layer (add it to scripts/check-layers.sh)"
         continue
     fi
+    # The handlers, the start-up and the face's headers are plain C++ beside the project.
+    plain=false
+    if [[ "$concern" = handlers || "$concern" = start-up || "$concern" = base ||
+        ("$file" == *.h && "$concern" = face) ]]; then
+        plain=true
+    fi
     while IFS= read -r line; do
-        included=$(sed -E 's/^#include *"([^"]+)".*/\1/' <<<"$line")
-        [ -f "src/$included" ] || continue
-        read -r included_rank included_concern <<<"$(layer_of "src/$included")"
+        included=$(sed -E 's/^[^<"]*[<"]([^>"]+)[>"].*/\1/' <<<"$line")
+        target=$(resolve "$file" "$included")
+        if [ -z "$target" ]; then
+            # Standard library headers are lower-case names without a folder or an extension.
+            if [ "$plain" = true ] && ! [[ "$included" =~ ^[a-z_0-9]+$ ]]; then
+                report "$file: $line: Qt or the system where the handlers read"
+            fi
+            continue
+        fi
+        read -r included_rank included_concern <<<"$(layer_of "$target")"
         if [ "$included_rank" = unknown ]; then
             report "$file: $line: a folder of no layer"
         elif [ "$included_concern" = "$concern" ]; then
@@ -55,14 +84,8 @@ while IFS= read -r file; do
             "$included_concern" != face && "$included_concern" != base ]]; then
             report "$file: $line: a header of the face includes what is behind it"
         fi
-    done < <(grep -E '^#include *"' "$file" || true)
-    if [[ "$concern" = handlers || "$concern" = start-up ||
-        ("$file" == *.h && ("$concern" = face || "$concern" = base)) ]]; then
-        while IFS= read -r line; do
-            report "$file: $line: Qt where the handlers read"
-        done < <(grep -E '^#include *<Q' "$file" || true)
-    fi
-done < <(git ls-files -- 'src/*.cpp' 'src/*.h')
+    done < <(grep -E "$include_line" "$file" || true)
+done < <(git ls-files --cached --others --exclude-standard -- 'src/*.cpp' 'src/*.h' | sort -u)
 
 if [ "$findings" -gt 0 ]; then
     echo "$findings finding(s) in the layers of src/" >&2
