@@ -4,6 +4,7 @@
 #include "toolkit/Buttons.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/Edits.h"
+#include "toolkit/ErrorBox.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
 #include "toolkit/base/Exceptions.h"
@@ -100,6 +101,7 @@ private slots:
     void outermostExceptionIsShownOnceAndTheProgramGoesOn();
     void exceptionInATypedChangeIsShownOnce();
     void nestedExceptionAbandonsTheOuterHandler();
+    void foreignExceptionLeavesTheNextFailureShown();
     void exceptionInOnKeyPressAbandonsTheKey();
     void failedCloseQueryInAHandlerAsksAgainNextTime();
 
@@ -266,6 +268,22 @@ void TstToolkit::nestedExceptionAbandonsTheOuterHandler() {
     QCOMPARE(errors, QStringList{"Inner failed."});
     QCOMPARE(inner->Text(), "inner");
     QCOMPARE(outer->Text(), "outer");
+}
+
+// Something thrown that is no std::exception passes through Dispatch; the next handler's failure
+// still reaches the error box.
+void TstToolkit::foreignExceptionLeavesTheNextFailureShown() {
+    bool passedThrough = false;
+    try {
+        Dispatch([] { throw 42; });
+    } catch (int) {
+        passedThrough = true;
+    }
+    QVERIFY(passedThrough);
+
+    QVERIFY(!Dispatch([] { throw std::runtime_error("Later failure"); }));
+
+    QCOMPARE(errors, QStringList{"Later failure."});
 }
 
 void TstToolkit::exceptionInOnKeyPressAbandonsTheKey() {

@@ -1,6 +1,5 @@
 #include "toolkit/Dialogs.h"
 
-#include "toolkit/Application.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/widgets/DialogBoxes.h"
@@ -36,15 +35,4 @@ TModalResult ConfirmYesNoCancel(const std::string& Message, int X, int Y) {
     PlaceConfirmBox(*box, QPoint(X, Y));
     box->exec();
     return ConfirmBoxResult(*box);
-}
-
-void ShowErrorBox(const std::string& Text) {
-    if (ModalAnswers().ErrorBox) {
-        ModalAnswers().ErrorBox(Title(), Text);
-        return;
-    }
-    const TModalScope modal;
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()),
-                    QString::fromStdString(Text), QMessageBox::Ok, MainWindow());
-    box.exec();
 }

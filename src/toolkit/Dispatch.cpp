@@ -1,6 +1,8 @@
 #include "toolkit/Dispatch.h"
 
-#include "toolkit/Dialogs.h"
+#include "toolkit/ErrorBox.h"
+
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -14,15 +16,17 @@ bool Dispatch(const std::function<void()>& Handler) {
         return true;
     }
     std::string message;
-    ++depth;
-    try {
-        Handler();
-        --depth;
-        return true;
-    } catch (const std::exception& error) {
-        message = error.what();
+    {
+        ++depth;
+        // Whatever leaves the handler, the next one starts at the outermost level again.
+        const auto outermost = qScopeGuard([] { --depth; });
+        try {
+            Handler();
+            return true;
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
     }
-    --depth;
     ShowErrorBox(ErrorBoxText(message));
     return false;
 }
@@ -34,11 +38,4 @@ TModalScope::TModalScope()
 
 TModalScope::~TModalScope() {
     depth = savedDepth;
-}
-
-std::string ErrorBoxText(const std::string& Message) {
-    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.') {
-        return Message + ".";
-    }
-    return Message;
 }

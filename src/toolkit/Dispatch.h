@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 // Every handler runs through Dispatch. At the outermost level an exception that escapes the
 // handler stops here: it is shown in the error box and the program goes on. Inside a handler
@@ -20,7 +19,3 @@ public:
 private:
     int savedDepth;
 };
-
-// The error box's text for an exception's message: a period is added after a message whose
-// last character sorts above ".".
-std::string ErrorBoxText(const std::string& Message);

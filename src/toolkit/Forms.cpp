@@ -2,12 +2,26 @@
 
 #include "toolkit/Dispatch.h"
 #include "toolkit/Widgets.h"
+#include "toolkit/widgets/Accessibility.h"
 #include "toolkit/widgets/FormWindow.h"
 
 #include <QScopeGuard>
 
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Screen readers may ask about the window as soon as it is made.
+std::unique_ptr<FormWindow> NewFormWindow(std::function<bool()> MayClose) {
+    ReportFormsAsFrames();
+    return std::make_unique<FormWindow>(std::move(MayClose));
+}
+
+} // namespace
+
 TForm::TForm()
-    : window(std::make_unique<FormWindow>([this] { return closeAgreed || CloseQuery(); })) {}
+    : window(NewFormWindow([this] { return closeAgreed || CloseQuery(); })) {}
 
 TForm::~TForm() {
     // The controls go first, while the window they sit on still exists.

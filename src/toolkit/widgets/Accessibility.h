@@ -5,7 +5,7 @@
 class QWidget;
 
 // Screen readers take a plain widget for a filler: a form's window is reported as the
-// application's frame instead. Installed once, before the first window is asked about.
+// application's frame instead. Installed once, before the first form's window is made.
 void ReportFormsAsFrames();
 
 // Gives the widget a new description for screen readers and tells them it changed; the same

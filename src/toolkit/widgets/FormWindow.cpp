@@ -1,7 +1,6 @@
 #include "toolkit/widgets/FormWindow.h"
 
 #include "toolkit/widgets/AccessKeys.h"
-#include "toolkit/widgets/Accessibility.h"
 #include "toolkit/widgets/DesignedFont.h"
 
 #include <QCloseEvent>
@@ -30,7 +29,6 @@ FormWindow::FormWindow(std::function<bool()> MayClose)
     , client(new ClientArea)
     , accessKeys(
           std::make_unique<AccessKeys>(*this, [this](char Letter) { PressAccessKey(Letter); })) {
-    ReportFormsAsFrames();
     setFont(DesignedFont());
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
