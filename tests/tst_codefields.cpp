@@ -1,8 +1,8 @@
-#include "entry/Colors.h"
 #include "support/MainWindow.h"
 #include "support/StdStringOutput.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
+#include "ui/Colors.h"
 #include "ui/Zelmou1.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "entry/Colors.h"
 #include "support/MainWindow.h"
 #include "toolkit/Widgets.h"
+#include "ui/Colors.h"
 #include "ui/Zelmou1.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "entry/Colors.h"
+#include "ui/Colors.h"
 #include "ui/Zelmou1.h"
 
 void TZelmof1::FormCreate(TObject* Sender) {

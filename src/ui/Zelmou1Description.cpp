@@ -1,4 +1,4 @@
-#include "entry/Colors.h"
+#include "ui/Colors.h"
 #include "ui/Zelmou1.h"
 
 // The window as it is laid out: positions and sizes in pixels of the client area.
