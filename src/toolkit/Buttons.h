@@ -19,7 +19,6 @@ public:
     void Click() override;
 
 private:
-    friend class ButtonWidget;
     ButtonWidget* button;
     char accessKey = 0;
 };

@@ -31,7 +31,6 @@ public:
     void SelectAll();
 
 private:
-    friend class EditWidget;
     void Change();
     void MouseUp();
     bool KeyPress(char& Key);
