@@ -14,7 +14,7 @@ layer_of() {
         src/Zelmo.cpp) echo "6 start-up" ;;
         src/ui/* | src/entry/* | src/history/*) echo "5 handlers" ;;
         src/toolkit/base/*) echo "1 base" ;;
-        src/toolkit/files/posix/*) echo "2 posix" ;;
+        src/toolkit/files/linux/*) echo "2 linux" ;;
         src/toolkit/files/windows/*) echo "2 windows" ;;
         src/toolkit/widgets/*) echo "3 widgets" ;;
         src/toolkit/desktop/*) echo "3 desktop" ;;
@@ -74,7 +74,7 @@ while IFS= read -r file; do
             continue
         elif [ "$included_rank" -ge "$rank" ]; then
             report "$file: $line: from a layer above, or from another concern beside it"
-        elif [[ ("$included_concern" = posix || "$included_concern" = windows) &&
+        elif [[ ("$included_concern" = linux || "$included_concern" = windows) &&
             "$concern" != files ]]; then
             report "$file: $line: only the file writer chooses a platform's save"
         elif [ "$concern" = handlers ] && [ "$included_concern" != face ] &&

@@ -1,7 +1,7 @@
 #include "support/MainWindow.h"
 #include "support/SaveChecks.h"
 #include "support/Tools.h"
-#include "toolkit/files/posix/SaveSystemCalls.h"
+#include "toolkit/files/linux/SaveSystemCalls.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -13,8 +13,8 @@ SaveResult Save(const std::string& FileName, const std::string& Bytes) {
     return SaveThroughWindows(FileName, Bytes);
 }
 } // namespace
-#else
-#include "toolkit/files/posix/DescriptorSave.h"
+#elif defined(Q_OS_LINUX)
+#include "toolkit/files/linux/DescriptorSave.h"
 
 namespace {
 using SaveResult = DescriptorSaveResult;
@@ -22,6 +22,8 @@ SaveResult Save(const std::string& FileName, const std::string& Bytes) {
     return SaveThroughDescriptors(FileName, Bytes);
 }
 } // namespace
+#else
+#error "Zelmo saves files on Linux and Windows only"
 #endif
 
 void SaveTextFile(const std::string& FileName, const std::string& Bytes) {

@@ -1,9 +1,9 @@
-#include "toolkit/files/posix/DescriptorSave.h"
+#include "toolkit/files/linux/DescriptorSave.h"
 
-#ifdef Q_OS_UNIX
-#include "toolkit/files/posix/FileAttributes.h"
-#include "toolkit/files/posix/SaveSystemCalls.h"
-#include "toolkit/files/posix/SaveTarget.h"
+#ifdef Q_OS_LINUX
+#include "toolkit/files/linux/FileAttributes.h"
+#include "toolkit/files/linux/SaveSystemCalls.h"
+#include "toolkit/files/linux/SaveTarget.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#include "toolkit/files/posix/FileAttributes.h"
+#include "toolkit/files/linux/FileAttributes.h"
 
-#ifdef Q_OS_UNIX
-#include "toolkit/files/posix/Descriptor.h"
-#include "toolkit/files/posix/SaveSystemCalls.h"
+#ifdef Q_OS_LINUX
+#include "toolkit/files/linux/Descriptor.h"
+#include "toolkit/files/linux/SaveSystemCalls.h"
 
 #include <fcntl.h>
 #include <sys/xattr.h>

@@ -1,6 +1,6 @@
-#include "toolkit/files/posix/SaveSystemCalls.h"
+#include "toolkit/files/linux/SaveSystemCalls.h"
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/xattr.h>

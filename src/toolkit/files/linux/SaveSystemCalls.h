@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include <sys/types.h>
 
 // The system calls of a save through which a failing disk reports itself. A save makes them

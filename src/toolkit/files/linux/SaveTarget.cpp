@@ -1,6 +1,6 @@
-#include "toolkit/files/posix/SaveTarget.h"
+#include "toolkit/files/linux/SaveTarget.h"
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <unistd.h>
 

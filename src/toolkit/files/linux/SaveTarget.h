@@ -1,8 +1,8 @@
 #pragma once
 
-#include "toolkit/files/posix/Descriptor.h"
+#include "toolkit/files/linux/Descriptor.h"
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include <sys/stat.h>
 
 #include <optional>
