@@ -44,8 +44,8 @@ if(UNIX AND NOT APPLE)
     install(FILES ${ZELMO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# On Linux `make package` builds the Debian package (scripts/build-deb.sh); elsewhere CPack
-# packs the installed program.
+# On Linux `make package` builds the Debian package (scripts/build-deb.sh); on Windows CPack
+# packs the installed program into a ZIP file.
 if(NOT (UNIX AND NOT APPLE))
     set(CPACK_PACKAGE_NAME zelmo)
     set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -54,10 +54,6 @@ if(NOT (UNIX AND NOT APPLE))
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
     set(CPACK_PACKAGE_INSTALL_DIRECTORY Zelmo)
     set(CPACK_STRIP_FILES ON)
-    if(APPLE)
-        set(CPACK_GENERATOR DragNDrop)
-    else()
-        set(CPACK_GENERATOR ZIP)
-    endif()
+    set(CPACK_GENERATOR ZIP)
     include(CPack)
 endif()

@@ -100,6 +100,11 @@ for row in "${refused[@]}"; do
     run_without_display "$zelmo" "${arguments[@]}"
     expect "${row%%|*}" 2 '' "${row#*|}"
 done
+# A refused argument stays on its one line: line breaks and control bytes are shown escaped.
+run_without_display "$zelmo" $'--frob\nnext'
+expect "an option with a line break" 2 '' "^zelmo: unknown option '--frob\\\\nnext'; try 'zelmo --help'\$"
+run_without_display "$zelmo" $'list\r\e[2J\t'
+expect "an argument with control bytes" 2 '' "^zelmo: unexpected argument 'list\\\\r\\\\x1b\\[2J\\\\t'"
 
 # No display: one plain line and a failure status, not Qt's abort (134).
 run_without_display "$zelmo"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -75,8 +77,31 @@ int Answer(std::ostream& Output, std::ostream& Errors, std::string_view Text) {
     return 1;
 }
 
+// A refused argument stays on the one line of its message: its line breaks and other control
+// bytes are shown as C escapes.
+std::string Shown(std::string_view Argument) {
+    std::string shown;
+    for (const char byte : Argument) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (byte == '\n') {
+            shown += "\\n";
+        } else if (byte == '\r') {
+            shown += "\\r";
+        } else if (byte == '\t') {
+            shown += "\\t";
+        } else if (code < 0x20 || code == 0x7f) {
+            std::array<char, 5> escaped{};
+            std::snprintf(escaped.data(), escaped.size(), "\\x%02x", code);
+            shown += escaped.data();
+        } else {
+            shown += byte;
+        }
+    }
+    return shown;
+}
+
 int Refuse(std::ostream& Errors, std::string_view Problem, std::string_view Argument) {
-    Errors << "zelmo: " << Problem << " '" << Argument << "'; try 'zelmo --help'\n";
+    Errors << "zelmo: " << Problem << " '" << Shown(Argument) << "'; try 'zelmo --help'\n";
     return usageError;
 }
 

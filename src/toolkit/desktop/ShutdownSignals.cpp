@@ -28,7 +28,8 @@ void WriteSignal(int) {
 } // namespace
 
 void WatchShutdownSignals(QObject* Parent, std::function<void()> CloseRequest) {
-    if (signalPipe[0] == -1 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+    if (signalPipe[0] == -1 &&
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         return;
     }
     for (const int end : signalPipe) {
