@@ -2,8 +2,6 @@
 
 #include "toolkit/Controls.h"
 
-#include <string>
-
 class ButtonWidget;
 
 // A push button; "&" in its caption marks the access key.
@@ -13,7 +11,7 @@ public:
 
     TNotifyEvent OnClick;
 
-    void SetCaption(const std::string& Caption);
+    void SetCaption(const AnsiString& Caption);
     char AccessKey() const override { return accessKey; }
     // Presses the button as a click would, if it is enabled.
     void Click() override;

@@ -2,8 +2,6 @@
 
 #include "toolkit/Forms.h"
 
-#include <string>
-
 class QWidget;
 
 // A component with a widget on the form.
@@ -19,7 +17,7 @@ public:
     bool Focused() const;
     void SetFocus();
     // What a screen reader says for the control.
-    void SetAccessibleName(const std::string& Name, const std::string& Description);
+    void SetAccessibleName(const Utf8String& Name, const Utf8String& Description);
 
     // The access key of this control's caption, or 0.
     virtual char AccessKey() const { return 0; }
@@ -29,7 +27,7 @@ protected:
     TControl(TForm& Owner, QWidget* Widget);
     TForm& Owner() const { return owner; }
     QWidget* Widget() const { return widget; }
-    const std::string& AccessibleDescription() const { return accessibleDescription; }
+    const Utf8String& AccessibleDescription() const { return accessibleDescription; }
     void AddOwnerAccessKey(char Letter) const;
     // While this control has the focus, plain letters are the window's access keys.
     void TakeOwnerPlainAccessKeys() const;
@@ -40,5 +38,5 @@ private:
     friend QWidget* WidgetOf(const TControl& Control);
     TForm& owner;
     QWidget* widget;
-    std::string accessibleDescription;
+    Utf8String accessibleDescription;
 };

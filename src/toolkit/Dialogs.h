@@ -2,8 +2,6 @@
 
 #include "toolkit/Forms.h"
 
-#include <string>
-
 // The system's file dialog for choosing a file name to save to.
 class TSaveDialog : public TComponent {
 public:
@@ -13,12 +11,12 @@ public:
     // Shows the dialog, preset with FileName. Returns whether the user confirmed a name, which is
     // then the new FileName; a cancel keeps the old one.
     bool Execute();
-    std::string FileName() const { return fileName; }
+    Utf8String FileName() const { return fileName; }
 
 private:
-    std::string fileName;
+    Utf8String fileName;
 };
 
 // A modal confirmation box with the buttons Yes, No and Cancel, its outer top-left corner at X, Y
 // on the screen of the active window.
-TModalResult ConfirmYesNoCancel(const std::string& Message, int X, int Y);
+TModalResult ConfirmYesNoCancel(const Utf8String& Message, int X, int Y);

@@ -3,7 +3,6 @@
 #include "toolkit/Controls.h"
 
 #include <map>
-#include <string>
 
 class EditWidget;
 
@@ -20,14 +19,14 @@ public:
     // Runs for each typed character before the box acts on it; a null Key discards it.
     TKeyPressEvent OnKeyPress;
 
-    std::string Text() const;
+    AnsiString Text() const;
     // A text that differs runs OnChange before this returns; the same text does nothing.
-    void SetText(const std::string& Text);
+    void SetText(const AnsiString& Text);
     TColor Color() const { return color; }
     void SetColor(TColor Color);
     // What a screen reader says for the box while it has this colour, in place of its usual
     // description: the colour alone tells nothing to someone who cannot see it.
-    void SetColorDescription(TColor Color, const std::string& Description);
+    void SetColorDescription(TColor Color, const Utf8String& Description);
     void SelectAll();
 
 private:
@@ -38,5 +37,5 @@ private:
 
     EditWidget* edit;
     TColor color = clWindow;
-    std::map<TColor, std::string> colorDescriptions;
+    std::map<TColor, Utf8String> colorDescriptions;
 };

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <string>
+#include "toolkit/base/Classes.h"
 
 // The error box in which Dispatch shows a handler's failure, outside every handler: a modal box
 // with an OK button and a stop icon, titled with the application title.
-void ShowErrorBox(const std::string& Text);
+void ShowErrorBox(const Utf8String& Text);
 
 // The error box's text for an exception's message: a period is added after a message whose
 // last character sorts above ".".
-std::string ErrorBoxText(const std::string& Message);
+Utf8String ErrorBoxText(const Utf8String& Message);
 
 // The application title for an executable's path: the file name cut at the first "." after its
 // first character, every character after the first in lower case ("DATA.EXE" gives "Data",
 // ".zelmo" gives ".zelmo").
-std::string ApplicationTitle(const std::string& ExecutablePath);
+Utf8String ApplicationTitle(const Utf8String& ExecutablePath);
 
 // The title of the running application, from the path it was started by.
-std::string Title();
+Utf8String Title();

@@ -3,7 +3,6 @@
 #include "toolkit/base/Classes.h"
 
 #include <memory>
-#include <string>
 #include <vector>
 
 class FormWindow;
@@ -34,7 +33,7 @@ public:
     // Runs OnCloseQuery as a closing would, without closing. Returns whether closing may go on.
     bool CloseQuery();
 
-    void SetCaption(const std::string& Caption);
+    void SetCaption(const Utf8String& Caption);
     // Outer position and size, frame included.
     void SetBounds(TBounds Bounds);
     void Show();

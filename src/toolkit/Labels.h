@@ -2,8 +2,6 @@
 
 #include "toolkit/Controls.h"
 
-#include <string>
-
 class QLabel;
 
 // A one-line label that sizes itself to its caption.
@@ -11,8 +9,8 @@ class TLabel : public TControl {
 public:
     explicit TLabel(TForm& Owner);
 
-    std::string Caption() const { return caption; }
-    void SetCaption(const std::string& Caption);
+    AnsiString Caption() const { return caption; }
+    void SetCaption(const AnsiString& Caption);
     // Places the label; its size stays that of its caption.
     void SetBounds(TBounds Bounds) override;
     // The control the label speaks of: screen readers relate the two, both ways.
@@ -22,5 +20,5 @@ private:
     void ShowCaption();
 
     QLabel* label;
-    std::string caption;
+    AnsiString caption;
 };

@@ -3,7 +3,6 @@
 #include "toolkit/Controls.h"
 
 #include <memory>
-#include <string>
 
 class MemoWidget;
 
@@ -17,13 +16,13 @@ public:
     int Count() const;
     // Adds a line after the last one, so that the text again ends as it did: with CR LF, or,
     // after a last line typed without one, without.
-    void Add(const std::string& Line);
+    void Add(const AnsiString& Line);
     // Deletes the line together with the CR LF that ends it.
     void Delete(int Index);
     // The whole text, lines separated by CR LF, in the ANSI code page.
-    std::string Text() const;
+    AnsiString Text() const;
     // Writes the whole text to the file, replacing it; throws EFCreateError or EWriteError.
-    void SaveToFile(const std::string& FileName) const;
+    void SaveToFile(const Utf8String& FileName) const;
 
 private:
     MemoWidget& memo;

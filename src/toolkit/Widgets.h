@@ -1,6 +1,7 @@
 #pragma once
 
-// The Qt widgets behind the toolkit's components, for tests that drive them as a person would.
+// The Qt widgets behind the toolkit's components: the face's own files reach one another's
+// widgets through it, and tests drive them as a person would.
 
 class FormWindow;
 class QWidget;

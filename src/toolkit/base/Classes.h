@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // The base of every component; handlers receive the component that raised the event.
 class TObject {
@@ -11,6 +12,12 @@ public:
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+// The two kinds of text the handlers and the toolkit pass each other. What the controls show and
+// hold is in the ANSI code page, Windows-1252, read and written byte by byte; paths, and the
+// messages and names the system shows around the controls, are in UTF-8.
+using AnsiString = std::string;
+using Utf8String = std::string;
 
 // A colour in the 0x00BBGGRR form.
 using TColor = unsigned int;

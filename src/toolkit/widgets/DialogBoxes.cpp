@@ -89,7 +89,7 @@ std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message) {
     auto box = std::make_unique<QMessageBox>(MainWindow());
     box->setIcon(QMessageBox::Question);
     box->setWindowTitle(QStringLiteral("Confirm"));
-    box->setText(QString::fromLatin1(Message.c_str()));
+    box->setText(QString::fromStdString(Message));
     box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint);
     // One role for all three keeps them in this order, left to right, on every desktop.
