@@ -182,6 +182,7 @@ void TstGradeFilter::refusesControlCharacters() {
 }
 
 void TstGradeFilter::leavesKeysWithoutCharacterUnfiltered_data() {
+    // clang-format off
     QTest::addColumn<QTestEventList>("keys");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("clipboard");
@@ -189,46 +190,40 @@ void TstGradeFilter::leavesKeysWithoutCharacterUnfiltered_data() {
     QTestEventList deleteFirst;
     deleteFirst.addKeyClick(Qt::Key_Home);
     deleteFirst.addKeyClick(Qt::Key_Delete);
-    QTest::newRow("Home, Delete") << deleteFirst << "bc"
-                                  << "zz";
+    QTest::newRow("Home, Delete") << deleteFirst << "bc" << "zz";
 
     QTestEventList deleteMiddle;
     deleteMiddle.addKeyClick(Qt::Key_Left);
     deleteMiddle.addKeyClick(Qt::Key_Left);
     deleteMiddle.addKeyClick(Qt::Key_Delete);
-    QTest::newRow("Left, Left, Delete") << deleteMiddle << "ac"
-                                        << "zz";
+    QTest::newRow("Left, Left, Delete") << deleteMiddle << "ac" << "zz";
 
     QTestEventList deleteAfterRight;
     deleteAfterRight.addKeyClick(Qt::Key_Home);
     deleteAfterRight.addKeyClick(Qt::Key_Right);
     deleteAfterRight.addKeyClick(Qt::Key_Delete);
-    QTest::newRow("Home, Right, Delete") << deleteAfterRight << "ac"
-                                         << "zz";
+    QTest::newRow("Home, Right, Delete") << deleteAfterRight << "ac" << "zz";
 
     QTestEventList deleteAtEnd;
     deleteAtEnd.addKeyClick(Qt::Key_Home);
     deleteAtEnd.addKeyClick(Qt::Key_End);
     deleteAtEnd.addKeyClick(Qt::Key_Delete);
-    QTest::newRow("Home, End, Delete does nothing") << deleteAtEnd << "abc"
-                                                    << "zz";
+    QTest::newRow("Home, End, Delete does nothing") << deleteAtEnd << "abc" << "zz";
 
     QTestEventList paste;
     paste.addKeyClick(Qt::Key_Insert, Qt::ShiftModifier);
-    QTest::newRow("Shift+Insert pastes") << paste << "abczz"
-                                         << "zz";
+    QTest::newRow("Shift+Insert pastes") << paste << "abczz" << "zz";
 
     QTestEventList copy;
     copy.addKeyClick(Qt::Key_Home, Qt::ShiftModifier);
     copy.addKeyClick(Qt::Key_Insert, Qt::ControlModifier);
-    QTest::newRow("Shift+Home, Ctrl+Insert copies") << copy << "abc"
-                                                    << "abc";
+    QTest::newRow("Shift+Home, Ctrl+Insert copies") << copy << "abc" << "abc";
 
     QTestEventList cut;
     cut.addKeyClick(Qt::Key_Left, Qt::ShiftModifier);
     cut.addKeyClick(Qt::Key_Delete, Qt::ShiftModifier);
-    QTest::newRow("Shift+Left, Shift+Delete cuts") << cut << "ab"
-                                                   << "c";
+    QTest::newRow("Shift+Left, Shift+Delete cuts") << cut << "ab" << "c";
+    // clang-format on
 }
 
 void TstGradeFilter::leavesKeysWithoutCharacterUnfiltered() {

@@ -141,33 +141,23 @@ void TstToolkit::cleanup() {
 }
 
 void TstToolkit::applicationTitle_data() {
+    // clang-format off
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("plain name") << "zelmo"
-                                << "zelmo";
-    QTest::newRow("capitals with extension") << "DATA.EXE"
-                                             << "Data";
-    QTest::newRow("capitals without extension") << "ZELMO"
-                                                << "Zelmo";
-    QTest::newRow("mixed case") << "zELMO.bin"
-                                << "zelmo";
-    QTest::newRow("several dots") << "Zelmo.Main.Exe"
-                                  << "Zelmo";
-    QTest::newRow("path with folders") << "/usr/local/bin/DATA.EXE"
-                                       << "Data";
-    QTest::newRow("relative path") << "./build/zelmo"
-                                   << "zelmo";
-    QTest::newRow("dotted folder") << "/opt/zelmo.d/bin/Zelmo"
-                                   << "Zelmo";
-    QTest::newRow("hidden name keeps its dot") << ".zelmo"
-                                               << ".zelmo";
-    QTest::newRow("hidden name with extension") << "/home/user/.ZELMO.EXE"
-                                                << ".zelmo";
-    QTest::newRow("two leading dots") << "..zelmo"
-                                      << ".";
-    QTest::newRow("dot after the first letter") << "Z.elmo"
-                                                << "Z";
+    QTest::newRow("plain name") << "zelmo" << "zelmo";
+    QTest::newRow("capitals with extension") << "DATA.EXE" << "Data";
+    QTest::newRow("capitals without extension") << "ZELMO" << "Zelmo";
+    QTest::newRow("mixed case") << "zELMO.bin" << "zelmo";
+    QTest::newRow("several dots") << "Zelmo.Main.Exe" << "Zelmo";
+    QTest::newRow("path with folders") << "/usr/local/bin/DATA.EXE" << "Data";
+    QTest::newRow("relative path") << "./build/zelmo" << "zelmo";
+    QTest::newRow("dotted folder") << "/opt/zelmo.d/bin/Zelmo" << "Zelmo";
+    QTest::newRow("hidden name keeps its dot") << ".zelmo" << ".zelmo";
+    QTest::newRow("hidden name with extension") << "/home/user/.ZELMO.EXE" << ".zelmo";
+    QTest::newRow("two leading dots") << "..zelmo" << ".";
+    QTest::newRow("dot after the first letter") << "Z.elmo" << "Z";
+    // clang-format on
 }
 
 void TstToolkit::applicationTitle() {
@@ -377,6 +367,7 @@ void TstToolkit::onChangeMaySetItsOwnText() {
 }
 
 void TstToolkit::userChangesRunOnChangeOnce_data() {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
@@ -388,26 +379,18 @@ void TstToolkit::userChangesRunOnChangeOnce_data() {
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers control = Qt::ControlModifier;
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
-    QTest::newRow("typed") << "ab" << 2 << 0 << Qt::Key_C << none << ""
-                           << "abc";
-    QTest::newRow("typed over a selection") << "abc" << 0 << 2 << Qt::Key_X << none << ""
-                                            << "xc";
-    QTest::newRow("Backspace") << "ab" << 2 << 0 << Qt::Key_Backspace << none << ""
-                               << "a";
-    QTest::newRow("Delete") << "ab" << 0 << 0 << Qt::Key_Delete << none << ""
-                            << "b";
-    QTest::newRow("Delete a selection") << "abc" << 1 << 2 << Qt::Key_Delete << none << ""
-                                        << "a";
-    QTest::newRow("Ctrl+V") << "ab" << 2 << 0 << Qt::Key_V << control << "xy"
-                            << "abxy";
+    QTest::newRow("typed") << "ab" << 2 << 0 << Qt::Key_C << none << "" << "abc";
+    QTest::newRow("typed over a selection") << "abc" << 0 << 2 << Qt::Key_X << none << "" << "xc";
+    QTest::newRow("Backspace") << "ab" << 2 << 0 << Qt::Key_Backspace << none << "" << "a";
+    QTest::newRow("Delete") << "ab" << 0 << 0 << Qt::Key_Delete << none << "" << "b";
+    QTest::newRow("Delete a selection") << "abc" << 1 << 2 << Qt::Key_Delete << none << "" << "a";
+    QTest::newRow("Ctrl+V") << "ab" << 2 << 0 << Qt::Key_V << control << "xy" << "abxy";
     QTest::newRow("Ctrl+V over a selection") << "abc" << 0 << 3 << Qt::Key_V << control << "z"
                                              << "z";
-    QTest::newRow("Shift+Insert") << "ab" << 1 << 0 << Qt::Key_Insert << shift << "xy"
-                                  << "axyb";
-    QTest::newRow("Ctrl+X") << "abc" << 1 << 1 << Qt::Key_X << control << ""
-                            << "ac";
-    QTest::newRow("Shift+Delete") << "abc" << 0 << 3 << Qt::Key_Delete << shift << ""
-                                  << "";
+    QTest::newRow("Shift+Insert") << "ab" << 1 << 0 << Qt::Key_Insert << shift << "xy" << "axyb";
+    QTest::newRow("Ctrl+X") << "abc" << 1 << 1 << Qt::Key_X << control << "" << "ac";
+    QTest::newRow("Shift+Delete") << "abc" << 0 << 3 << Qt::Key_Delete << shift << "" << "";
+    // clang-format on
 }
 
 void TstToolkit::userChangesRunOnChangeOnce() {
@@ -447,6 +430,7 @@ void TstToolkit::undoRunsOnChangeOnce() {
 }
 
 void TstToolkit::windows1252AtTheBoundary_data() {
+    // clang-format off
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("shown");
@@ -460,9 +444,7 @@ void TstToolkit::windows1252AtTheBoundary_data() {
     const QByteArray eByte = QByteArray::fromStdString(Bytes({0xE9}));
     const QByteArray euroByte = QByteArray::fromStdString(Bytes({0x80}));
     QTest::newRow("typed e acute") << "typed" << e << e << eByte << eByte;
-    QTest::newRow("typed capital") << "typed"
-                                   << "A"
-                                   << "A" << QByteArray("A") << QByteArray("A");
+    QTest::newRow("typed capital") << "typed" << "A" << "A" << QByteArray("A") << QByteArray("A");
     QTest::newRow("typed euro sign") << "typed" << euro << euro << euroByte << euroByte;
     QTest::newRow("typed a ogonek")
         << "typed" << ogonek << "?" << QByteArray("?") << QByteArray("?");
@@ -479,6 +461,7 @@ void TstToolkit::windows1252AtTheBoundary_data() {
     QTest::newRow("input method e acute and emoji")
         << "input method" << e + emoji << e + "?" << QByteArray::fromStdString(Bytes({0xE9, '?'}))
         << QByteArray::fromStdString(Bytes({0xE9, '?'}));
+    // clang-format on
 }
 
 void TstToolkit::windows1252AtTheBoundary() {
