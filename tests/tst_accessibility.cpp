@@ -73,6 +73,7 @@ void TstAccessibility::windowIsAFrame() {
 }
 
 void TstAccessibility::wrongLengthIsDescribed_data() {
+    // clang-format off
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("description");
@@ -81,16 +82,12 @@ void TstAccessibility::wrongLengthIsDescribed_data() {
                                                   << "Wrong length: needs 2 characters";
     QTest::newRow("Edit1 back at two") << 1 << "zz"
                                        << "First part of the record's code, 2 characters";
-    QTest::newRow("Edit2 short") << 2 << "f0"
-                                 << "Wrong length: needs 3 characters";
-    QTest::newRow("Edit3 emptied") << 3 << ""
-                                   << "Wrong length: needs 2 characters";
-    QTest::newRow("Edit4 emptied") << 4 << ""
-                                   << "Wrong length: needs 1 character";
-    QTest::newRow("Edit4 blank") << 4 << " "
-                                 << "Fourth part of the record's code, 1 character";
-    QTest::newRow("Edit5 four digits") << 5 << "0011"
-                                       << "Wrong length: needs 3 characters";
+    QTest::newRow("Edit2 short") << 2 << "f0" << "Wrong length: needs 3 characters";
+    QTest::newRow("Edit3 emptied") << 3 << "" << "Wrong length: needs 2 characters";
+    QTest::newRow("Edit4 emptied") << 4 << "" << "Wrong length: needs 1 character";
+    QTest::newRow("Edit4 blank") << 4 << " " << "Fourth part of the record's code, 1 character";
+    QTest::newRow("Edit5 four digits") << 5 << "0011" << "Wrong length: needs 3 characters";
+    // clang-format on
 }
 
 void TstAccessibility::wrongLengthIsDescribed() {

@@ -95,56 +95,35 @@ void TstCodeFields::cleanup() {
 }
 
 void TstCodeFields::validityFollowsTheLength_data() {
+    // clang-format off
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
 
-    QTest::newRow("Edit1 three characters") << "Edit1"
-                                            << "tkx" << false;
-    QTest::newRow("Edit1 one character") << "Edit1"
-                                         << "t" << false;
-    QTest::newRow("Edit1 empty") << "Edit1"
-                                 << "" << false;
-    QTest::newRow("Edit1 two blanks") << "Edit1"
-                                      << "  " << true;
-    QTest::newRow("Edit1 punctuation") << "Edit1"
-                                       << "!?" << true;
-    QTest::newRow("Edit1 capitals") << "Edit1"
-                                    << "TK" << true;
-    QTest::newRow("Edit1 accented letter and digit") << "Edit1"
-                                                     << "\u00e91" << true;
-    QTest::newRow("Edit2 two characters") << "Edit2"
-                                          << "f0" << false;
-    QTest::newRow("Edit2 four characters") << "Edit2"
-                                           << "f012" << false;
-    QTest::newRow("Edit2 three blanks") << "Edit2"
-                                        << "   " << true;
-    QTest::newRow("Edit2 with a blank inside") << "Edit2"
-                                               << "a b" << true;
-    QTest::newRow("Edit3 one character") << "Edit3"
-                                         << "1" << false;
-    QTest::newRow("Edit3 three characters") << "Edit3"
-                                            << "012" << false;
-    QTest::newRow("Edit3 letter and blank") << "Edit3"
-                                            << "x " << true;
-    QTest::newRow("Edit4 empty") << "Edit4"
-                                 << "" << false;
-    QTest::newRow("Edit4 two characters") << "Edit4"
-                                          << "ab" << false;
-    QTest::newRow("Edit4 euro sign") << "Edit4"
-                                     << "\u20ac" << true;
-    QTest::newRow("Edit5 four digits") << "Edit5"
-                                       << "1000" << false;
-    QTest::newRow("Edit5 two digits") << "Edit5"
-                                      << "12" << false;
-    QTest::newRow("Edit5 letters") << "Edit5"
-                                   << "abc" << true;
-    QTest::newRow("Edit5 blank and digits") << "Edit5"
-                                            << " 12" << true;
-    QTest::newRow("Edit5 negative") << "Edit5"
-                                    << "-05" << true;
-    QTest::newRow("Edit5 letters and accented letter") << "Edit5"
-                                                       << "ab\u00e9" << true;
+    QTest::newRow("Edit1 three characters") << "Edit1" << "tkx" << false;
+    QTest::newRow("Edit1 one character") << "Edit1" << "t" << false;
+    QTest::newRow("Edit1 empty") << "Edit1" << "" << false;
+    QTest::newRow("Edit1 two blanks") << "Edit1" << "  " << true;
+    QTest::newRow("Edit1 punctuation") << "Edit1" << "!?" << true;
+    QTest::newRow("Edit1 capitals") << "Edit1" << "TK" << true;
+    QTest::newRow("Edit1 accented letter and digit") << "Edit1" << "\u00e91" << true;
+    QTest::newRow("Edit2 two characters") << "Edit2" << "f0" << false;
+    QTest::newRow("Edit2 four characters") << "Edit2" << "f012" << false;
+    QTest::newRow("Edit2 three blanks") << "Edit2" << "   " << true;
+    QTest::newRow("Edit2 with a blank inside") << "Edit2" << "a b" << true;
+    QTest::newRow("Edit3 one character") << "Edit3" << "1" << false;
+    QTest::newRow("Edit3 three characters") << "Edit3" << "012" << false;
+    QTest::newRow("Edit3 letter and blank") << "Edit3" << "x " << true;
+    QTest::newRow("Edit4 empty") << "Edit4" << "" << false;
+    QTest::newRow("Edit4 two characters") << "Edit4" << "ab" << false;
+    QTest::newRow("Edit4 euro sign") << "Edit4" << "\u20ac" << true;
+    QTest::newRow("Edit5 four digits") << "Edit5" << "1000" << false;
+    QTest::newRow("Edit5 two digits") << "Edit5" << "12" << false;
+    QTest::newRow("Edit5 letters") << "Edit5" << "abc" << true;
+    QTest::newRow("Edit5 blank and digits") << "Edit5" << " 12" << true;
+    QTest::newRow("Edit5 negative") << "Edit5" << "-05" << true;
+    QTest::newRow("Edit5 letters and accented letter") << "Edit5" << "ab\u00e9" << true;
+    // clang-format on
 }
 
 void TstCodeFields::validityFollowsTheLength() {
@@ -188,6 +167,7 @@ void TstCodeFields::deletingAThirdCharacterMakesEdit1ValidAgain() {
 }
 
 void TstCodeFields::changeToTheRequiredLengthDiscardsAPendingGrade_data() {
+    // clang-format off
     QTest::addColumn<QString>("broken");
     QTest::addColumn<QString>("changed");
     QTest::addColumn<int>("position");
@@ -196,31 +176,18 @@ void TstCodeFields::changeToTheRequiredLengthDiscardsAPendingGrade_data() {
     QTest::addColumn<bool>("discarded");
 
     // One selected character overtyped: the field stays valid, and its change is still a change.
-    QTest::newRow("overtype in Edit2") << "Edit1"
-                                       << "Edit2" << 1 << "x"
-                                       << "fx1" << true;
-    QTest::newRow("overtype in Edit3") << "Edit1"
-                                       << "Edit3" << 0 << "9"
-                                       << "91" << true;
-    QTest::newRow("overtype in Edit4") << "Edit1"
-                                       << "Edit4" << 0 << " "
-                                       << " " << true;
-    QTest::newRow("overtype in Edit5") << "Edit1"
-                                       << "Edit5" << 2 << "7"
-                                       << "007" << true;
-    QTest::newRow("overtype in Edit1") << "Edit5"
-                                       << "Edit1" << 1 << "z"
-                                       << "tz" << true;
+    QTest::newRow("overtype in Edit2") << "Edit1" << "Edit2" << 1 << "x" << "fx1" << true;
+    QTest::newRow("overtype in Edit3") << "Edit1" << "Edit3" << 0 << "9" << "91" << true;
+    QTest::newRow("overtype in Edit4") << "Edit1" << "Edit4" << 0 << " " << " " << true;
+    QTest::newRow("overtype in Edit5") << "Edit1" << "Edit5" << 2 << "7" << "007" << true;
+    QTest::newRow("overtype in Edit1") << "Edit5" << "Edit1" << 1 << "z" << "tz" << true;
     // A change to another length leaves the pending grade where it is.
-    QTest::newRow("Edit2 made too short") << "Edit1"
-                                          << "Edit2" << 2 << "\b"
-                                          << "f0" << false;
-    QTest::newRow("Edit4 made too long") << "Edit5"
-                                         << "Edit4" << -1 << "b"
-                                         << "ab" << false;
+    QTest::newRow("Edit2 made too short") << "Edit1" << "Edit2" << 2 << "\b" << "f0" << false;
+    QTest::newRow("Edit4 made too long") << "Edit5" << "Edit4" << -1 << "b" << "ab" << false;
     QTest::newRow("broken Edit1 made longer still") << "Edit1"
                                                     << "Edit1" << -1 << "y"
                                                     << "tkxy" << false;
+    // clang-format on
 }
 
 void TstCodeFields::changeToTheRequiredLengthDiscardsAPendingGrade() {

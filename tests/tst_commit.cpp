@@ -119,60 +119,37 @@ void TstCommit::effectsComeInOrder() {
 }
 
 void TstCommit::advancesSequence_data() {
+    // clang-format off
     QTest::addColumn<QString>("sequence");
     QTest::addColumn<QString>("next");
     QTest::addColumn<TColor>("colour");
 
-    QTest::newRow("001") << "001"
-                         << "002" << clLime;
-    QTest::newRow("000") << "000"
-                         << "001" << clLime;
-    QTest::newRow("099") << "099"
-                         << "100" << clLime;
-    QTest::newRow("998") << "998"
-                         << "999" << clLime;
-    QTest::newRow("999") << "999"
-                         << "" << clLightRed;
-    QTest::newRow("abc") << "abc"
-                         << "" << clLightRed;
-    QTest::newRow("blank 12") << " 12"
-                              << "013" << clLime;
-    QTest::newRow("+12") << "+12"
-                         << "013" << clLime;
-    QTest::newRow("12 blank") << "12 "
-                              << "" << clLightRed;
-    QTest::newRow("1 blank 2") << "1 2"
-                               << "" << clLightRed;
-    QTest::newRow("-12") << "-12"
-                         << "-11" << clLime;
-    QTest::newRow("-01") << "-01"
-                         << "000" << clLime;
-    QTest::newRow("-05") << "-05"
-                         << "0-4" << clLime;
-    QTest::newRow("-99") << "-99"
-                         << "-98" << clLime;
-    QTest::newRow("$FF") << "$FF"
-                         << "256" << clLime;
-    QTest::newRow("$ff") << "$ff"
-                         << "256" << clLime;
-    QTest::newRow("x1F") << "x1F"
-                         << "032" << clLime;
-    QTest::newRow("X1f") << "X1f"
-                         << "032" << clLime;
-    QTest::newRow("0x1") << "0x1"
-                         << "002" << clLime;
-    QTest::newRow("0X9") << "0X9"
-                         << "010" << clLime;
-    QTest::newRow("lone sign and digits") << "+-1"
-                                          << "" << clLightRed;
-    QTest::newRow("sign before mark") << "-$1"
-                                      << "" << clLightRed;
-    QTest::newRow("mark without digits") << "0x "
-                                         << "" << clLightRed;
-    QTest::newRow("blanks") << "   "
-                            << "" << clLightRed;
-    QTest::newRow("tab before digits") << "\t12"
-                                       << "" << clLightRed;
+    QTest::newRow("001") << "001" << "002" << clLime;
+    QTest::newRow("000") << "000" << "001" << clLime;
+    QTest::newRow("099") << "099" << "100" << clLime;
+    QTest::newRow("998") << "998" << "999" << clLime;
+    QTest::newRow("999") << "999" << "" << clLightRed;
+    QTest::newRow("abc") << "abc" << "" << clLightRed;
+    QTest::newRow("blank 12") << " 12" << "013" << clLime;
+    QTest::newRow("+12") << "+12" << "013" << clLime;
+    QTest::newRow("12 blank") << "12 " << "" << clLightRed;
+    QTest::newRow("1 blank 2") << "1 2" << "" << clLightRed;
+    QTest::newRow("-12") << "-12" << "-11" << clLime;
+    QTest::newRow("-01") << "-01" << "000" << clLime;
+    QTest::newRow("-05") << "-05" << "0-4" << clLime;
+    QTest::newRow("-99") << "-99" << "-98" << clLime;
+    QTest::newRow("$FF") << "$FF" << "256" << clLime;
+    QTest::newRow("$ff") << "$ff" << "256" << clLime;
+    QTest::newRow("x1F") << "x1F" << "032" << clLime;
+    QTest::newRow("X1f") << "X1f" << "032" << clLime;
+    QTest::newRow("0x1") << "0x1" << "002" << clLime;
+    QTest::newRow("0X9") << "0X9" << "010" << clLime;
+    QTest::newRow("lone sign and digits") << "+-1" << "" << clLightRed;
+    QTest::newRow("sign before mark") << "-$1" << "" << clLightRed;
+    QTest::newRow("mark without digits") << "0x " << "" << clLightRed;
+    QTest::newRow("blanks") << "   " << "" << clLightRed;
+    QTest::newRow("tab before digits") << "\t12" << "" << clLightRed;
+    // clang-format on
 }
 
 void TstCommit::advancesSequence() {

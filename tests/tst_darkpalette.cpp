@@ -91,6 +91,7 @@ void TstDarkPalette::cleanup() {
 }
 
 void TstDarkPalette::textStaysReadable_data() {
+    // clang-format off
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("edit1");
     QTest::addColumn<QString>("grades");
@@ -100,18 +101,15 @@ void TstDarkPalette::textStaysReadable_data() {
     const QColor lime(0, 255, 0);
     const QColor lightRed(255, 170, 170);
     const QColor paletteBase = DarkPalette().color(QPalette::Base);
-    QTest::newRow("black on lime") << "Edit1"
-                                   << "tk"
-                                   << "" << lime << true;
-    QTest::newRow("black on light red") << "Edit1"
-                                        << "tkx"
-                                        << "" << lightRed << true;
+    QTest::newRow("black on lime") << "Edit1" << "tk" << "" << lime << true;
+    QTest::newRow("black on light red") << "Edit1" << "tkx" << "" << lightRed << true;
     QTest::newRow("grade field keeps the palette") << "Edit6"
                                                    << "tkx"
                                                    << "1" << paletteBase << false;
     QTest::newRow("history list keeps the palette") << "Memo1"
                                                     << "tk"
                                                     << "12" << paletteBase << false;
+    // clang-format on
 }
 
 void TstDarkPalette::textStaysReadable() {

@@ -192,25 +192,18 @@ void TstHistory::countsLines() {
 }
 
 void TstHistory::addsLine_data() {
+    // clang-format off
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("count");
 
-    QTest::newRow("empty") << ""
-                           << "rec\r\n"
-                           << 1;
-    QTest::newRow("after CR LF") << "one\r\n"
-                                 << "one\r\nrec\r\n"
-                                 << 2;
-    QTest::newRow("after typed last line") << "X"
-                                           << "X\r\nrec" << 2;
-    QTest::newRow("after typed line and CR LF") << "X\r\nY"
-                                                << "X\r\nY\r\nrec" << 3;
-    QTest::newRow("after typed blank line") << "one\r\n\r\n"
-                                            << "one\r\n\r\nrec\r\n"
-                                            << 3;
-    QTest::newRow("after a blank") << " "
-                                   << " \r\nrec" << 2;
+    QTest::newRow("empty") << "" << "rec\r\n" << 1;
+    QTest::newRow("after CR LF") << "one\r\n" << "one\r\nrec\r\n" << 2;
+    QTest::newRow("after typed last line") << "X" << "X\r\nrec" << 2;
+    QTest::newRow("after typed line and CR LF") << "X\r\nY" << "X\r\nY\r\nrec" << 3;
+    QTest::newRow("after typed blank line") << "one\r\n\r\n" << "one\r\n\r\nrec\r\n" << 3;
+    QTest::newRow("after a blank") << " " << " \r\nrec" << 2;
+    // clang-format on
 }
 
 void TstHistory::addsLine() {

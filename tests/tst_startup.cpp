@@ -465,6 +465,7 @@ void TstStartup::arrowsInAnEditBoxKeepTheFocus() {
 }
 
 void TstStartup::afterASaveTheWindowHasTheFocus_data() {
+    // clang-format off
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("focus");
@@ -480,8 +481,7 @@ void TstStartup::afterASaveTheWindowHasTheFocus_data() {
         << Qt::Key_Backtab << Qt::KeyboardModifiers(Qt::ShiftModifier) << "Edit5" << record << true;
     QTest::newRow("Right does nothing") << Qt::Key_Right << none << "window" << record << true;
     QTest::newRow("Up does nothing") << Qt::Key_Up << none << "window" << record << true;
-    QTest::newRow("R removes the last line") << Qt::Key_R << none << "window"
-                                             << "" << true;
+    QTest::newRow("R removes the last line") << Qt::Key_R << none << "window" << "" << true;
     QTest::newRow("S does nothing") << Qt::Key_S << none << "window" << record << true;
     QTest::newRow("Enter does nothing") << Qt::Key_Return << none << "window" << record << true;
     QTest::newRow("Alt+R removes the last line")
@@ -491,6 +491,7 @@ void TstStartup::afterASaveTheWindowHasTheFocus_data() {
                                   << "nothing" << record << false;
     // Nothing is unsaved, so Quit closes without a question.
     QTest::newRow("Q closes") << Qt::Key_Q << none << "nothing" << record << false;
+    // clang-format on
 }
 
 void TstStartup::afterASaveTheWindowHasTheFocus() {
