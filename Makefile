@@ -88,7 +88,7 @@ windows:
 	@scripts/install-deps.sh windows
 	@JOBS=$(JOBS) scripts/windows/build.sh $(WINDOWS_BUILD)
 
-# The Windows tests under Wine (each executable script in tests/windows/, given the build folder),
+# The Windows tests under Wine (every test suite, the zip and the installer, through CTest),
 # after the packages and the test programs are built for Windows.
 test-windows: windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
