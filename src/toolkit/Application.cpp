@@ -26,9 +26,8 @@ TApplication::TApplication(int& argc, char** argv)
     , qtTranslations(InstallQtTranslations(QLocale::system())) {
     OutliveSessionManager();
     TakeSystemFace();
-    // Ties the window to its launcher and icon on desktops that look the id up. On X11 the
-    // window's class is the application name, which the launcher names as its window class and
-    // screen readers say; no display name is set, so none joins the caption.
+    // Ties the window to its launcher and icon; on X11 the application name is the window's
+    // class. No display name is set, so none joins the caption.
     QGuiApplication::setDesktopFileName(applicationId);
     QCoreApplication::setApplicationName(QStringLiteral("Zelmo"));
 }

@@ -13,9 +13,8 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
-// The two kinds of text the handlers and the toolkit pass each other. What the controls show and
-// hold is in the ANSI code page, Windows-1252, read and written byte by byte; paths, and the
-// messages and names the system shows around the controls, are in UTF-8.
+// The two kinds of text: what the controls show and hold, in Windows-1252; paths, and the
+// messages and names around the controls, in UTF-8.
 using AnsiString = std::string;
 using Utf8String = std::string;
 

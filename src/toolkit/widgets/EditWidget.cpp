@@ -93,9 +93,8 @@ void EditWidget::mouseReleaseEvent(QMouseEvent* Event) {
     }
 }
 
-// The menu's Paste, which Qt ties to its own paste, pastes the first line alone as well. Qt
-// gives the line edit's actions no names: Paste is known by Qt's own text for it, translated
-// as the menu is.
+// The menu's Paste pastes the first line alone as well. Qt names no action of this menu: Paste
+// is known by Qt's own text for it, translated as the menu is.
 void EditWidget::contextMenuEvent(QContextMenuEvent* Event) {
     QMenu* menu = createStandardContextMenu();
     for (QAction* action : menu->actions()) {
