@@ -55,7 +55,7 @@ void EditWidget::keyPressEvent(QKeyEvent* Event) {
     }
     for (char original : typed) {
         char key = original;
-        if (!owner.KeyPress(key)) {
+        if (!owner.KeyTyped(key)) {
             continue;
         }
         if (IsPrintable(key)) {
@@ -71,7 +71,7 @@ void EditWidget::inputMethodEvent(QInputMethodEvent* Event) {
     // Text from an input method arrives as if typed, one character at a time.
     for (char original : ToAnsi(Event->commitString())) {
         char key = original;
-        if (owner.KeyPress(key)) {
+        if (owner.KeyTyped(key)) {
             insert(FromAnsi(std::string(1, key)));
         }
     }
@@ -89,7 +89,7 @@ void EditWidget::mouseReleaseEvent(QMouseEvent* Event) {
     }
     QLineEdit::mouseReleaseEvent(Event);
     if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint())) {
-        owner.MouseUp();
+        owner.Released();
     }
 }
 
@@ -148,5 +148,5 @@ void EditWidget::UserChanged() {
         WriteText(AnsiOnly(text()));
         setCursorPosition(cursor);
     }
-    owner.Change();
+    owner.Changed();
 }

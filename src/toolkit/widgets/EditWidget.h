@@ -19,11 +19,11 @@ public:
     struct Events {
         // Each typed character, before the box acts on it; false discards it, and a changed
         // Key is typed in its place.
-        std::function<bool(char& Key)> KeyPress;
+        std::function<bool(char& Key)> KeyTyped;
         // Every change of the text but the program's own through WriteText.
-        std::function<void()> Change;
+        std::function<void()> Changed;
         // The left button released inside the box.
-        std::function<void()> MouseUp;
+        std::function<void()> Released;
     };
 
     explicit EditWidget(Events Owner);
