@@ -50,5 +50,6 @@ if [ ! -s "$results" ]; then
     fail "$(basename "$program") ended with status $status and no results"
 fi
 cat "$results"
-[ "$status" -eq 0 ] && grep -q '^Totals: .*, 0 failed,' "$results" ||
+if [ "$status" -ne 0 ] || ! grep -q '^Totals: .*, 0 failed,' "$results"; then
     fail "$(basename "$program") under Wine, with status $status"
+fi
