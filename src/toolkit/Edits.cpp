@@ -3,6 +3,7 @@
 #include "toolkit/Dispatch.h"
 #include "toolkit/widgets/Accessibility.h"
 #include "toolkit/widgets/Ansi.h"
+#include "toolkit/widgets/EditMenu.h"
 #include "toolkit/widgets/KeyCharacters.h"
 #include "toolkit/widgets/WidgetPalette.h"
 
@@ -105,6 +106,7 @@ protected:
     // The menu's Paste, which Qt ties to its own paste, pastes the first line alone as well.
     void contextMenuEvent(QContextMenuEvent* Event) override {
         QMenu* menu = createStandardContextMenu();
+        RemoveRedo(*menu);
         for (QAction* action : menu->actions()) {
             if (action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) {
                 disconnect(action, &QAction::triggered, nullptr, nullptr);
