@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -109,6 +110,7 @@ private slots:
     void closing();
     void realQuestionRestoresTheFocus();
     void confirmBoxLooks();
+    void boxesBelongToTheMainWindow();
     void confirmBoxKeys_data();
     void confirmBoxKeys();
     void confirmBoxCloseBoxIsCancel();
@@ -343,6 +345,27 @@ void TstClosing::confirmBoxLooks() {
 
     QCOMPARE(box.defaultButton(), shown.Button("yes"));
     QCOMPARE(QApplication::focusWidget(), shown.Button("yes"));
+}
+
+// Whatever window is active when a box comes up (here a dialog that is still up as the save
+// dialog is when its save fails), the box belongs to the main window; minimised on its own, it
+// comes back when the main window is activated.
+void TstClosing::boxesBelongToTheMainWindow() {
+    QVERIFY(form.Show());
+    QDialog other(form.Window());
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &other, PatienceMs);
+    const ShownConfirmBox shown;
+    QVERIFY(shown.Ready);
+    QCOMPARE(shown.Box->parentWidget(), form.Window());
+    other.hide();
+
+    shown.Box->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(shown.Box->isMinimized(), PatienceMs);
+    form.Window()->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.Box->isMinimized(), PatienceMs);
+    QVERIFY(QTest::qWaitForWindowActive(shown.Box.get(), PatienceMs));
 }
 
 void TstClosing::confirmBoxKeys_data() {

@@ -4,6 +4,7 @@
 #include "toolkit/Dispatch.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/widgets/DialogBoxes.h"
+#include "toolkit/widgets/MinimisedBox.h"
 
 #include <QMessageBox>
 
@@ -46,5 +47,6 @@ void ShowErrorBox(const std::string& Text) {
     const TModalScope modal;
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()),
                     QString::fromStdString(Text), QMessageBox::Ok, MainWindow());
+    ReturnWhenMinimised(box, box.parentWidget());
     box.exec();
 }
