@@ -121,6 +121,8 @@ private slots:
     void shutdownSignal_data();
     void shutdownSignal();
     void burstOfSignalsAsksOnce();
+    void closeWhileAskingIsNotAskedAgain_data();
+    void closeWhileAskingIsNotAskedAgain();
     void sessionEnd_data();
     void sessionEnd();
 
@@ -524,6 +526,39 @@ void TstClosing::burstOfSignalsAsksOnce() {
     QCOMPARE(std::raise(SIGTERM), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!form.Window()->isVisible(), PatienceMs);
     QCOMPARE(questions.size(), size_t(2));
+}
+
+void TstClosing::closeWhileAskingIsNotAskedAgain_data() {
+    QTest::addColumn<CloseWay>("way");
+    QTest::addColumn<TModalResult>("answer");
+    QTest::newRow("a signal's Close, then Cancel") << CloseWay::FormClose << mrCancel;
+    QTest::newRow("a signal's Close, then No") << CloseWay::FormClose << mrNo;
+    QTest::newRow("the close box, then Cancel") << CloseWay::WindowClose << mrCancel;
+    QTest::newRow("the close box, then No") << CloseWay::WindowClose << mrNo;
+}
+
+// A request to close that comes while the question is open, from the window manager or a
+// signal, neither asks again nor closes the window: the answer to the open question decides.
+void TstClosing::closeWhileAskingIsNotAskedAgain() {
+    QFETCH(CloseWay, way);
+    QFETCH(TModalResult, answer);
+    QVERIFY(form.Show());
+    form.TypeGrades("a");
+    bool shownAfterSecondRequest = false;
+    ModalAnswers().Confirm = [&](const std::string& Message) {
+        questions.push_back(Message);
+        if (questions.size() == 1) {
+            Close(way);
+            shownAfterSecondRequest = form.Window()->isVisible();
+        }
+        return answer;
+    };
+
+    Close(CloseWay::FormClose);
+
+    QCOMPARE(questions.size(), size_t(1));
+    QVERIFY(shownAfterSecondRequest);
+    QCOMPARE(form.Window()->isVisible(), answer == mrCancel);
 }
 
 void TstClosing::sessionEnd_data() {
