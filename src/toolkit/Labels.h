@@ -17,10 +17,13 @@ public:
     void SetBounds(TBounds Bounds) override;
     // The control the label speaks of: screen readers relate the two, both ways.
     void SetFocusControl(TControl* Control);
+    // Screen readers announce the caption as it appears, as an alert.
+    void ReportAsAlert();
 
 private:
     void ShowCaption();
 
     QLabel* label;
     std::string caption;
+    bool alert = false;
 };
