@@ -15,12 +15,15 @@ near() {
     [ "$1" -le "$2" ] && [ "$1" -ge $(($2 - 2)) ]
 }
 read -r -a outer <<<"$(window_outer_geometry "$main_window")"
-near "${outer[2]}" 1150 && near "${outer[3]}" 880 && near $((outer[0] + outer[2])) 1280 &&
-    near $((outer[1] + outer[3])) 1024 ||
+if ! { near "${outer[2]}" 1150 && near "${outer[3]}" 880 && near $((outer[0] + outer[2])) 1280 &&
+    near $((outer[1] + outer[3])) 1024; }; then
     fail "the window's frame is at ${outer[0]},${outer[1]} and ${outer[2]} by ${outer[3]}"
+fi
 
 # Quit, 464, 16 to 539, 41 of the client area to the window, is on the screen: a click quits.
 read -r -a quit <<<"$(screen_point $((500 * 2)) $((28 * 2)))"
-[ "${quit[0]}" -lt 1280 ] && [ "${quit[1]}" -lt 1024 ] || fail "Quit lies off the screen at ${quit[*]}"
+if [ "${quit[0]}" -ge 1280 ] || [ "${quit[1]}" -ge 1024 ]; then
+    fail "Quit lies off the screen at ${quit[*]}"
+fi
 xdotool mousemove "${quit[0]}" "${quit[1]}" click 1
 expect_exit 0
