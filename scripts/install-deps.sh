@@ -31,6 +31,8 @@ test_packages+=(xclip)
 # Access control lists and extended attributes on the files a save replaces; ext4 for an
 # append-only folder.
 test_packages+=(acl attr e2fsprogs)
+# File systems mounted through FUSE, which make no unnamed files: ext4 and FAT in image files.
+test_packages+=(fuse2fs fusefat dosfstools)
 test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
 # The package, built and checked as a distribution does.
 test_packages+=(debhelper lintian)

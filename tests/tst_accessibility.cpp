@@ -51,6 +51,7 @@ private slots:
     void wrongLengthIsDescribed_data();
     void wrongLengthIsDescribed();
     void warningIsTiedToTheGradeField();
+    void warningIsAnnouncedAsAnAlert();
 
 private:
     MainWindowFixture form;
@@ -112,6 +113,23 @@ void TstAccessibility::warningIsTiedToTheGradeField() {
     QCOMPARE(warning->text(QAccessible::Name), "Only a,b,c,d or e allowed");
     // The field keeps its own name: the warning is related to it, not read as its name.
     QCOMPARE(grade->text(QAccessible::Name), "Grade");
+}
+
+// The warning is an alert, which a screen reader announces as it shows. While empty it has no
+// name, however it is drawn, and is not shown to a screen reader.
+void TstAccessibility::warningIsAnnouncedAsAnAlert() {
+    QAccessibleInterface* warning = ReaderView(*form->laWarn);
+    QCOMPARE(warning->role(), QAccessible::AlertMessage);
+    QCOMPARE(warning->text(QAccessible::Name), "");
+    QVERIFY(warning->state().invisible);
+
+    QTest::keyClick(WidgetOf(*form->Edit6), 'x');
+    QCOMPARE(warning->text(QAccessible::Name), "Only a,b,c,d or e allowed");
+    QVERIFY(!warning->state().invisible);
+
+    QTest::keyClick(WidgetOf(*form->Edit6), 'a');
+    QCOMPARE(warning->text(QAccessible::Name), "");
+    QVERIFY(warning->state().invisible);
 }
 
 QTEST_MAIN(TstAccessibility)

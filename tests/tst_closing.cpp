@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -109,6 +110,7 @@ private slots:
     void closing();
     void realQuestionRestoresTheFocus();
     void confirmBoxLooks();
+    void boxesBelongToTheMainWindow();
     void confirmBoxKeys_data();
     void confirmBoxKeys();
     void confirmBoxCloseBoxIsCancel();
@@ -119,6 +121,8 @@ private slots:
     void shutdownSignal_data();
     void shutdownSignal();
     void burstOfSignalsAsksOnce();
+    void closeWhileAskingIsNotAskedAgain_data();
+    void closeWhileAskingIsNotAskedAgain();
     void sessionEnd_data();
     void sessionEnd();
 
@@ -345,6 +349,27 @@ void TstClosing::confirmBoxLooks() {
     QCOMPARE(QApplication::focusWidget(), shown.Button("yes"));
 }
 
+// Whatever window is active when a box comes up (here a dialog that is still up as the save
+// dialog is when its save fails), the box belongs to the main window; minimised on its own, it
+// comes back when the main window is activated.
+void TstClosing::boxesBelongToTheMainWindow() {
+    QVERIFY(form.Show());
+    QDialog other(form.Window());
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &other, PatienceMs);
+    const ShownConfirmBox shown;
+    QVERIFY(shown.Ready);
+    QCOMPARE(shown.Box->parentWidget(), form.Window());
+    other.hide();
+
+    shown.Box->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(shown.Box->isMinimized(), PatienceMs);
+    form.Window()->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.Box->isMinimized(), PatienceMs);
+    QVERIFY(QTest::qWaitForWindowActive(shown.Box.get(), PatienceMs));
+}
+
 void TstClosing::confirmBoxKeys_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -501,6 +526,39 @@ void TstClosing::burstOfSignalsAsksOnce() {
     QCOMPARE(std::raise(SIGTERM), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!form.Window()->isVisible(), PatienceMs);
     QCOMPARE(questions.size(), size_t(2));
+}
+
+void TstClosing::closeWhileAskingIsNotAskedAgain_data() {
+    QTest::addColumn<CloseWay>("way");
+    QTest::addColumn<TModalResult>("answer");
+    QTest::newRow("a signal's Close, then Cancel") << CloseWay::FormClose << mrCancel;
+    QTest::newRow("a signal's Close, then No") << CloseWay::FormClose << mrNo;
+    QTest::newRow("the close box, then Cancel") << CloseWay::WindowClose << mrCancel;
+    QTest::newRow("the close box, then No") << CloseWay::WindowClose << mrNo;
+}
+
+// A request to close that comes while the question is open, from the window manager or a
+// signal, neither asks again nor closes the window: the answer to the open question decides.
+void TstClosing::closeWhileAskingIsNotAskedAgain() {
+    QFETCH(CloseWay, way);
+    QFETCH(TModalResult, answer);
+    QVERIFY(form.Show());
+    form.TypeGrades("a");
+    bool shownAfterSecondRequest = false;
+    ModalAnswers().Confirm = [&](const std::string& Message) {
+        questions.push_back(Message);
+        if (questions.size() == 1) {
+            Close(way);
+            shownAfterSecondRequest = form.Window()->isVisible();
+        }
+        return answer;
+    };
+
+    Close(CloseWay::FormClose);
+
+    QCOMPARE(questions.size(), size_t(1));
+    QVERIFY(shownAfterSecondRequest);
+    QCOMPARE(form.Window()->isVisible(), answer == mrCancel);
 }
 
 void TstClosing::sessionEnd_data() {

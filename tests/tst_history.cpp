@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -19,6 +22,7 @@
 #include <QTextLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -85,6 +89,9 @@ private slots:
     void copyKeepsTheTextAsCopied_data();
     void copyKeepsTheTextAsCopied();
     void cutTakesTheTextAway();
+    void menuCutCopiesWhatItCuts();
+    void contextMenuItems_data();
+    void contextMenuItems();
     void removeLastOnEmptyListDoesNothing();
     void removeLastAfterThreeCommits();
     void removeLastAfterSaveKeepsSaveDisabled();
@@ -596,6 +603,7 @@ void TstHistory::copyKeepsTheTextAsCopied_data() {
     QTest::newRow("Delete at the end of a copied line") << "delete";
     QTest::newRow("the typing undone") << "undo";
     QTest::newRow("the copy pasted over the whole list") << "paste";
+    QTest::newRow("text dropped inside the copied lines") << "drop";
     QTest::newRow("the list gone") << "destroy";
 }
 
@@ -647,6 +655,19 @@ void TstHistory::copyKeepsTheTextAsCopied() {
         QTest::keyClicks(box, "Y");
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (change == "drop") {
+        QMimeData dropped;
+        dropped.setText("dropped\n");
+        const QRect line = box->cursorRect(QTextCursor(box->document()->findBlockByNumber(2)));
+        const QPoint inside(line.right() + 20, line.center().y());
+        QDragEnterEvent enter(inside, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &enter);
+        QDragMoveEvent move(inside, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &move);
+        QDropEvent drop(inside, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(box->toPlainText().contains("dropped"));
     } else if (change == "paste") {
         box->selectAll();
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
@@ -669,6 +690,73 @@ void TstHistory::cutTakesTheTextAway() {
 
     QCOMPARE(memo.Lines->Count(), 0);
     QCOMPARE(QApplication::clipboard()->text(), "tkf0101a1000a\ntkf0101a1001a\n");
+}
+
+namespace {
+
+// The context menu a right click opens on the widget, as a person gets it: open, with the
+// items Qt's event handling put in it.
+QMenu* OpenContextMenu(QWidget* Widget) {
+    const QPoint point(5, 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, point, Widget->mapToGlobal(point));
+    QApplication::sendEvent(Widget, &click);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QStringList ItemTexts(const QMenu& Menu) {
+    QStringList texts;
+    for (const QAction* action : Menu.actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+// The menu runs Cut after the right click has been handled: what it puts on the clipboard is
+// still the text it took away.
+void TstHistory::menuCutCopiesWhatItCuts() {
+    TMemo& memo = BareMemo({});
+    AddRecords(memo, 4);
+    QPlainTextEdit* box = Box(memo);
+    QTextCursor lines(box->document()->findBlockByNumber(1));
+    lines.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
+    box->setTextCursor(lines);
+
+    QMenu* menu = OpenContextMenu(box->viewport());
+    QVERIFY(menu);
+    const QList<QAction*> actions = menu->actions();
+    const auto cut = std::find_if(actions.begin(), actions.end(), [](const QAction* Action) {
+        return Action->text().startsWith(QLatin1String("Cu&t"));
+    });
+    QVERIFY(cut != actions.end());
+    QTest::keyClick(menu, Qt::Key_T);
+
+    QCOMPARE(memo.Lines->Count(), 2);
+    QCOMPARE(QApplication::clipboard()->text(), "tkf0101a1001a\ntkf0101a1002a\n");
+}
+
+void TstHistory::contextMenuItems_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("a code field") << "Edit1";
+    QTest::newRow("the grade field") << "Edit6";
+    QTest::newRow("the history list") << "Memo1";
+}
+
+// An edit control's menu has no Redo.
+void TstHistory::contextMenuItems() {
+    QFETCH(QString, box);
+    TZelmof1& window = Window();
+    QWidget* widget = box == "Memo1"   ? Box(*window.Memo1)->viewport()
+                      : box == "Edit1" ? WidgetOf(*window.Edit1)
+                                       : WidgetOf(*window.Edit6);
+    QMenu* menu = OpenContextMenu(widget);
+    QVERIFY(menu);
+    const QStringList texts = ItemTexts(*menu);
+    menu->close();
+    QCOMPARE(texts, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}));
 }
 
 void TstHistory::removeLastOnEmptyListDoesNothing() {

@@ -356,6 +356,10 @@ void TstSaveFailures::refusedAttributeGrantsNoMore_data() {
     QTest::newRow("access list refused")
         << QStringList{"setfacl", "--modify=u:4242:rw-"} << EOPNOTSUPP << true << 0640
         << QByteArray("user::rw-\ngroup::r--\nother::---\n\n");
+    // The group's own entry may write, the mask holds it to reading: the mask is what counts.
+    QTest::newRow("access list refused, the group held back by the mask")
+        << QStringList{"setfacl", "--no-mask", "--modify=u:4242:rw-,g::rw-,m::r--"} << EOPNOTSUPP
+        << true << 0640 << QByteArray("user::rw-\ngroup::r--\nother::---\n\n");
     QTest::newRow("user attribute refused")
         << QStringList{"setfattr", "--name=user.tally", "--value=round two"} << ENOSPC << false << 0
         << QByteArray();

@@ -22,6 +22,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -162,6 +163,8 @@ private slots:
     void keepsWindowsAttributes();
     void keepsOwnerAndGroup_data();
     void keepsOwnerAndGroup();
+    void removesOnlyStrayTemporaries_data();
+    void removesOnlyStrayTemporaries();
     void replacesInStickyFolderOnlyTrustedFiles_data();
     void replacesInStickyFolderOnlyTrustedFiles();
     void breaksHardLink();
@@ -390,6 +393,65 @@ void TstTextFile::keepsOwnerAndGroup() {
     QCOMPARE(ReadFile(target), TwoRecords);
 #else
     QSKIP("Owners and groups are tried on Unix only.");
+#endif
+}
+
+void TstTextFile::removesOnlyStrayTemporaries_data() {
+    // What lies in the folder under the name, and whether a save there takes it away.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a killed save's temporary") << ".zelmo-k1lled0sav" << "file" << true;
+    QTest::newRow("a running save's temporary") << ".zelmo-running0sv" << "held" << false;
+    QTest::newRow("another user's temporary") << ".zelmo-0ther0user" << "nobody's" << false;
+    QTest::newRow("upper-case letters") << ".zelmo-KILLED0SAV" << "file" << false;
+    QTest::newRow("a letter short") << ".zelmo-k1lled0sa" << "file" << false;
+    QTest::newRow("a letter over") << ".zelmo-k1lled0save1" << "file" << false;
+    QTest::newRow("a link") << ".zelmo-l1nk0to0fi" << "link" << false;
+    QTest::newRow("a FIFO") << ".zelmo-f1f0000000" << "fifo" << false;
+    QTest::newRow("a folder") << ".zelmo-f0lder0000" << "folder" << false;
+}
+
+// A save takes away the temporaries killed saves of this user left, and nothing else: not a
+// running save's, not another user's, not what only looks like one.
+void TstTextFile::removesOnlyStrayTemporaries() {
+#ifdef Q_OS_UNIX
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString entry = temp.filePath(name);
+    const QByteArray nativeEntry = QFile::encodeName(entry);
+    const QString elsewhere = temp.filePath("elsewhere.txt");
+    QVERIFY(WriteFile(elsewhere, "tkf0101a009c\r\n"));
+    QFile held(entry);
+    if (kind == "file" || kind == "held" || kind == "nobody's") {
+        QVERIFY(WriteFile(entry, "tkf0101a0"));
+    } else if (kind == "link") {
+        QVERIFY(QFile::link(elsewhere, entry));
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(nativeEntry.constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir(temp.path()).mkdir(name));
+    }
+    if (kind == "held") {
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(flock(held.handle(), LOCK_EX), 0);
+    }
+    if (kind == "nobody's") {
+        if (!RunsAsRoot())
+            QSKIP("Only root may give a file to another user.");
+        QCOMPARE(chown(nativeEntry.constData(), NobodyId, NobodyId), 0);
+    }
+
+    QCOMPARE(SaveOutcome(temp.filePath("history.txt").toUtf8(), TwoRecords), QByteArray("saved"));
+
+    struct stat left{};
+    QCOMPARE(lstat(nativeEntry.constData(), &left) != 0, removed);
+    QCOMPARE(ReadFile(elsewhere), QByteArray("tkf0101a009c\r\n"));
+#else
+    QSKIP("Temporaries are named and held this way on Unix only.");
 #endif
 }
 

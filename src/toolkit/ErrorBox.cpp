@@ -2,6 +2,7 @@
 
 #include "toolkit/ModalSeam.h"
 #include "toolkit/widgets/DialogBoxes.h"
+#include "toolkit/widgets/MinimisedBox.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -14,6 +15,7 @@ void ShowErrorBox(const std::string& Text) {
     }
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()),
                     QString::fromStdString(Text), QMessageBox::Ok, MainWindow());
+    ReturnWhenMinimised(box, box.parentWidget());
     box.exec();
 }
 

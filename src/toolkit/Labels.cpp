@@ -1,6 +1,7 @@
 #include "toolkit/Labels.h"
 
 #include "toolkit/Widgets.h"
+#include "toolkit/widgets/Accessibility.h"
 #include "toolkit/widgets/Ansi.h"
 
 #include <QLabel>
@@ -18,8 +19,17 @@ void TLabel::SetCaption(const std::string& Caption) {
     if (Caption == caption) {
         return;
     }
+    const bool appears = caption.empty() != Caption.empty();
     caption = Caption;
     ShowCaption();
+    if (alert && appears) {
+        AlertShown(*label, !caption.empty());
+    }
+}
+
+void TLabel::ReportAsAlert() {
+    alert = true;
+    ::ReportAsAlert(*label);
 }
 
 void TLabel::ShowCaption() {

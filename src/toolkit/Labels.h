@@ -15,10 +15,13 @@ public:
     void SetBounds(TBounds Bounds) override;
     // The control the label speaks of: screen readers relate the two, both ways.
     void SetFocusControl(TControl* Control);
+    // Screen readers announce the caption as it appears, as an alert.
+    void ReportAsAlert();
 
 private:
     void ShowCaption();
 
     QLabel* label;
     AnsiString caption;
+    bool alert = false;
 };

@@ -80,6 +80,7 @@ void TZelmof1::NameForScreenReaders() {
     Edit6->SetAccessibleName("Grade", "Type a to e, or 1 to 5, to add a record");
     // The warning under the grade field is about what was typed there.
     laWarn->SetFocusControl(Edit6);
+    laWarn->ReportAsAlert();
     Memo1->SetAccessibleName("Performance history", "The records added so far, one per line");
     buSave->SetAccessibleName("Save", "Save the history to a text file");
     buQuit->SetAccessibleName("Quit", "Close Zelmo");

@@ -68,7 +68,6 @@ for help in --help -h; do
 done
 run_without_display "$zelmo" --version
 expect --version 0 "^zelmo $version\$" ''
-# The first argument that decides wins, as in other command-line programs.
 # An answer that cannot be written is a failure, as in GNU tools, not a silent success.
 if [ -w /dev/full ]; then
     for answer in --help --version; do
@@ -81,8 +80,9 @@ if [ -w /dev/full ]; then
 else
     echo "SKIP: --help and --version into a full disk: /dev/full cannot be written here" >&2
 fi
-run_without_display "$zelmo" --version --frob
-expect "--version before a wrong option" 0 "^zelmo $version\$" ''
+# Of --help and --version the first wins, as in other command-line programs.
+run_without_display "$zelmo" --help --version
+expect "--help before --version" 0 '^Usage: zelmo' ''
 run_without_display "$zelmo" -style Fusion --help
 expect "--help after a Qt option with its value" 0 '^Usage: zelmo' ''
 
@@ -94,6 +94,10 @@ refused=(
     "-|^zelmo: unexpected argument '-'"
     "-style|^zelmo: missing value after '-style'"
     "--frob --help|^zelmo: unknown option '--frob'"
+    "--version --frob|^zelmo: unknown option '--frob'"
+    "--version extra|^zelmo: unexpected argument 'extra'"
+    "--help extra|^zelmo: unexpected argument 'extra'"
+    "-h -style|^zelmo: missing value after '-style'"
 )
 for row in "${refused[@]}"; do
     IFS=' ' read -r -a arguments <<<"${row%%|*}"

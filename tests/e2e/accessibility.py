@@ -3,7 +3,9 @@
     accessibility.py tree                  checks the frame, the fields and the warning's relation
     accessibility.py description NAME TEXT exits 0 when the object named NAME has that description
     accessibility.py listen                prints each description change as NAME|DESCRIPTION,
-                                           after a first line "listening"
+                                           and each alert that shows or hides as
+                                           "alert shown|NAME" or "alert hidden|NAME", after a
+                                           first line "listening"
     accessibility.py names TITLE ROLE      prints the names of the objects of ROLE ("push button",
                                            "label") in zelmo's window or dialog titled TITLE, one
                                            a line, in the tree's order
@@ -59,8 +61,10 @@ def check_tree():
     labels = targets(grade, pyatspi.RELATION_LABELLED_BY) if grade else []
     if grade is None:
         failures.append("no field named Grade")
-    elif len(labels) != 1 or labels[0].getRole() != pyatspi.ROLE_LABEL:
+    elif len(labels) != 1 or labels[0].getRole() != pyatspi.ROLE_ALERT:
         failures.append(f"Grade is labelled by {[label.getRoleName() for label in labels]}")
+    elif labels[0].name != "":
+        failures.append(f"the warning, empty, is named {labels[0].name!r}")
     else:
         warned = targets(labels[0], pyatspi.RELATION_LABEL_FOR)
         if [field.name for field in warned] != ["Grade"]:
@@ -111,6 +115,10 @@ def listen():
     def changed(event):
         print(f"{event.source.name}|{event.source.description}", flush=True)
 
+    def shown(event):
+        if event.source.getRole() == pyatspi.ROLE_ALERT:
+            print(f"alert {'shown' if event.detail1 else 'hidden'}|{event.source.name}", flush=True)
+
     # The test that started it may end without stopping it, as a failed test does.
     test = os.getppid()
 
@@ -121,6 +129,7 @@ def listen():
         return True
 
     pyatspi.Registry.registerEventListener(changed, "object:property-change:accessible-description")
+    pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
     GLib.timeout_add(200, test_gone)
     print("listening", flush=True)
     pyatspi.Registry.start()

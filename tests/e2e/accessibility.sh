@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What a screen reader learns from the window: a frame, code fields that say when their length
-# is wrong and announce it, and the warning tied to the grade field. Walks the AT-SPI tree on a
+# is wrong and announce it, and the warning tied to the grade field, announced as it appears. Walks the AT-SPI tree on a
 # session bus of the test's own.
 # shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
@@ -44,5 +44,12 @@ wait_until "the wrong length announced" announced "$wrong"
 press BackSpace
 wait_until "Code part 1 described as right again" described "$right"
 wait_until "the right length announced" announced "$right"
+
+# A letter that is no grade brings the warning up: a screen reader hears it as an alert, and
+# that it went once a grade is typed.
+press shift+Tab x
+wait_until "the warning announced" grep -qxF "alert shown|Only a,b,c,d or e allowed" "$scratch/announced"
+press a
+wait_until "the warning's end announced" grep -q "^alert hidden|" "$scratch/announced"
 
 kill "$listener_pid" 2>/dev/null || true

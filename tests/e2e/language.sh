@@ -55,7 +55,7 @@ check_language() {
 
     # The warning is zelmo's own; a grade is still a, and Alt+S still Save.
     press x
-    wait_until "the warning" includes_name Zelmof1 label "Only a,b,c,d or e allowed"
+    wait_until "the warning" includes_name Zelmof1 alert "Only a,b,c,d or e allowed"
     press a alt+s
     focus_window "$dialog"
     wait_until "the save dialog on the accessibility bus" includes_name "$dialog" "push button" "$save"

@@ -109,13 +109,18 @@ int Refuse(std::ostream& Errors, std::string_view Problem, std::string_view Argu
 
 std::optional<int> AnswerCommandLine(int Argc, const char* const* Argv, std::ostream& Output,
                                      std::ostream& Errors) {
+    // Every argument is looked at before any is answered: a wrong one anywhere is refused, as a
+    // help or version asked for beside it would hide the mistake.
+    std::string_view answer;
     for (int index = 1; index < Argc; ++index) {
         const std::string_view argument = Argv[index];
         if (argument == "--help" || argument == "-h") {
-            return Answer(Output, Errors, help);
+            answer = answer.empty() ? help : answer;
+            continue;
         }
         if (argument == "--version") {
-            return Answer(Output, Errors, "zelmo " ZELMO_VERSION "\n");
+            answer = answer.empty() ? std::string_view("zelmo " ZELMO_VERSION "\n") : answer;
+            continue;
         }
         if (!argument.starts_with('-') || argument == "-" || argument == "--") {
             return Refuse(Errors, "unexpected argument", argument);
@@ -132,6 +137,9 @@ std::optional<int> AnswerCommandLine(int Argc, const char* const* Argv, std::ost
             return Refuse(Errors, "missing value after", argument);
         }
         ++index;
+    }
+    if (!answer.empty()) {
+        return Answer(Output, Errors, answer);
     }
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #include "toolkit/widgets/DialogBoxes.h"
 
 #include "toolkit/widgets/AccessKeys.h"
+#include "toolkit/widgets/FormWindow.h"
+#include "toolkit/widgets/MinimisedBox.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -30,14 +32,13 @@ QMargins DialogFrame() {
 } // namespace
 
 QWidget* MainWindow() {
-    if (QWidget* active = QApplication::activeWindow()) {
-        return active;
-    }
-    // A question raised by a signal or the session's end may find no window active.
+    // Not the active window: that may be a dialog just closed, whose boxes the window manager
+    // would tie to no window, or to Qt's hidden group leader.
     const QWidgetList windows = QApplication::topLevelWidgets();
-    const auto shown = std::find_if(windows.begin(), windows.end(),
-                                    [](const QWidget* window) { return window->isVisible(); });
-    return shown != windows.end() ? *shown : nullptr;
+    const auto main = std::find_if(windows.begin(), windows.end(), [](QWidget* window) {
+        return dynamic_cast<FormWindow*>(window) != nullptr && !window->isHidden();
+    });
+    return main != windows.end() ? *main : QApplication::activeWindow();
 }
 
 namespace {
@@ -51,6 +52,7 @@ QFileDialog* NewSaveDialog(QWidget* Owner) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    ReturnWhenMinimised(*dialog, Owner);
     return dialog;
 }
 
@@ -87,6 +89,7 @@ QPoint SaveDialogPosition(const QRect& Screen, const QSize& Dialog) {
 
 std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message) {
     auto box = std::make_unique<QMessageBox>(MainWindow());
+    ReturnWhenMinimised(*box, box->parentWidget());
     box->setIcon(QMessageBox::Question);
     box->setWindowTitle(QStringLiteral("Confirm"));
     box->setText(QString::fromStdString(Message));

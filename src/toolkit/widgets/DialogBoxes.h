@@ -13,7 +13,7 @@
 
 // The real boxes behind the toolkit's dialogs, apart so that tests can look at them.
 
-// The window the boxes belong to: the active one, else the one that is shown.
+// The window the boxes belong to: the program's main window while it is shown.
 QWidget* MainWindow();
 
 // Runs the file dialog for saving, preset with the last chosen path; nothing for a cancel.

@@ -1,6 +1,7 @@
 #include "toolkit/widgets/EditWidget.h"
 
 #include "toolkit/widgets/Ansi.h"
+#include "toolkit/widgets/EditMenu.h"
 #include "toolkit/widgets/KeyCharacters.h"
 
 #include <QAction>
@@ -97,6 +98,7 @@ void EditWidget::mouseReleaseEvent(QMouseEvent* Event) {
 // is known by Qt's own text for it, translated as the menu is.
 void EditWidget::contextMenuEvent(QContextMenuEvent* Event) {
     QMenu* menu = createStandardContextMenu();
+    RemoveRedo(*menu);
     for (QAction* action : menu->actions()) {
         if (action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);

@@ -2,9 +2,12 @@
 
 #include "toolkit/widgets/AccessKeys.h"
 #include "toolkit/widgets/DesignedFont.h"
+#include "toolkit/widgets/OnScreen.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -48,7 +51,13 @@ FormWindow::~FormWindow() = default;
 
 void FormWindow::SetOuterBounds(const QRect& Bounds) {
     outerBounds = Bounds;
-    move(Bounds.topLeft());
+    // On a small screen, or a large scale, the window would run off it.
+    const QScreen* shown = QGuiApplication::screenAt(Bounds.center());
+    if (shown == nullptr) {
+        shown = QGuiApplication::primaryScreen();
+    }
+    move(shown != nullptr ? MovedOntoScreen(Bounds, shown->availableGeometry()).topLeft()
+                          : Bounds.topLeft());
     ApplyOuterSize();
 }
 

@@ -1,12 +1,15 @@
 #include "toolkit/widgets/MemoWidget.h"
 
 #include "toolkit/widgets/Ansi.h"
+#include "toolkit/widgets/EditMenu.h"
 #include "toolkit/widgets/KeyCharacters.h"
 #include "toolkit/widgets/MemoLayout.h"
 #include "toolkit/widgets/SelectionMimeData.h"
 
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -71,7 +74,7 @@ QMimeData* MemoWidget::createMimeDataFromSelection() const {
     const QTextCursor selection = textCursor();
     auto* copy =
         new SelectionMimeData(*document(), selection.selectionStart(), selection.selectionEnd());
-    if (copyAtOnce) {
+    if (copyAtOnce || openMenu) {
         copy->KeepBetween(0, selection.selectionEnd());
         return copy;
     }
@@ -152,7 +155,7 @@ bool MemoWidget::event(QEvent* Event) {
 }
 
 // A drop or a middle-click paste may change the text anywhere, and the context menu's Cut,
-// Delete and Undo too; a drag that moves the selection takes it away.
+// Delete and Undo too.
 bool MemoWidget::viewportEvent(QEvent* Event) {
     const QEvent::Type type = Event->type();
     const bool mayChangeAnywhere = type == QEvent::Drop || type == QEvent::ContextMenu ||
@@ -163,7 +166,26 @@ bool MemoWidget::viewportEvent(QEvent* Event) {
         change = Reach{0, std::numeric_limits<int>::max()};
     }
     copyAtOnce = type == QEvent::ContextMenu || type == QEvent::MouseMove;
-    return WithCopiesKept(change, [&] { return QPlainTextEdit::viewportEvent(Event); });
+    const bool mayStartDrag =
+        type == QEvent::MouseMove && (static_cast<QMouseEvent*>(Event)->buttons() & Qt::LeftButton);
+    if (!mayStartDrag) {
+        return WithCopiesKept(change, [&] { return QPlainTextEdit::viewportEvent(Event); });
+    }
+    // A drag out of the list offers its text to be copied, never moved, so that no record
+    // leaves the history by it; dropped back onto the list it is refused.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    const bool handled =
+        WithCopiesKept(change, [&] { return QPlainTextEdit::viewportEvent(Event); });
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+    return handled;
+}
+
+void MemoWidget::contextMenuEvent(QContextMenuEvent* Event) {
+    QMenu* menu = createStandardContextMenu(Event->pos());
+    RemoveRedo(*menu);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    openMenu = menu;
+    menu->popup(Event->globalPos());
 }
 
 void MemoWidget::ShowCaretAt(const QTextCursor& Caret) {

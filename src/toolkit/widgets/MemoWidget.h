@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QMenu;
 class SelectionMimeData;
 
 // A plain text box that holds only what the ANSI code page can: anything else becomes "?" as
@@ -43,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* Source) override;
 
@@ -66,4 +68,7 @@ private:
     // Set while handling input that may take the selection away right after copying it (a cut,
     // a drag, the context menu): the copy is then made at once.
     bool copyAtOnce = false;
+    // The context menu runs its Cut after the event that opened it: while it is open, copies are
+    // made at once too.
+    QPointer<QMenu> openMenu;
 };

@@ -4,6 +4,7 @@
 #include "toolkit/files/linux/FileAttributes.h"
 #include "toolkit/files/linux/SaveSystemCalls.h"
 #include "toolkit/files/linux/SaveTarget.h"
+#include "toolkit/files/linux/StrayTemporaries.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,8 +38,8 @@ std::string TemporaryName() {
     static std::mt19937 generator{std::random_device{}()};
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string name = ".zelmo-";
-    for (int count = 0; count < 10; ++count) {
+    std::string name(TemporaryPrefix);
+    for (std::size_t count = 0; count < TemporaryNameLetters; ++count) {
         name += letters[pick(generator)];
     }
     return name;
@@ -61,10 +62,21 @@ Descriptor CreateUnnamed([[maybe_unused]] int Folder, [[maybe_unused]] mode_t Mo
     return Descriptor();
 }
 
+// Another save may have taken the file for a stray before it was held: it is tried again under
+// another name then.
+bool HeldUnderItsName(const Temporary& File, int Folder) {
+    struct stat held{};
+    struct stat named{};
+    return HoldTemporary(File.File.Get()) && ::fstat(File.File.Get(), &held) == 0 &&
+           ::fstatat(Folder, File.Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 // A file with a name of its own where unnamed ones cannot be made, unless MayName forbids it.
 std::optional<Temporary> CreateTemporary(int Folder, mode_t Mode, bool MayName) {
     Temporary temporary{CreateUnnamed(Folder, Mode), {}};
     if (temporary.File.IsOpen()) {
+        HoldTemporary(temporary.File.Get());
         return temporary;
     }
     if (!MayName || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
@@ -76,10 +88,10 @@ std::optional<Temporary> CreateTemporary(int Folder, mode_t Mode, bool MayName) 
             return SaveCalls().OpenAt(Folder, temporary.Name.c_str(),
                                       O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, Mode);
         }));
-        if (temporary.File.IsOpen()) {
+        if (temporary.File.IsOpen() && HeldUnderItsName(temporary, Folder)) {
             return temporary;
         }
-        if (errno != EEXIST) {
+        if (!temporary.File.IsOpen() && errno != EEXIST) {
             return std::nullopt;
         }
     }
@@ -134,14 +146,22 @@ bool WriteAll(int File, const std::string& Bytes) {
 }
 
 // Only root may give a file away; a user may still keep its group, and a file system without
-// owners refuses both.
+// owners refuses both. Where the new file has them already, as on a file system that gives every
+// file the same, nothing is asked: such a system may know no such calls at all.
 bool KeepOwnerAndMode(int File, const struct stat& Earlier) {
-    if (::fchown(File, Earlier.st_uid, Earlier.st_gid) != 0 &&
+    struct stat now{};
+    if (::fstat(File, &now) != 0) {
+        return false;
+    }
+    const bool ownerKept = now.st_uid == Earlier.st_uid && now.st_gid == Earlier.st_gid;
+    if (!ownerKept && ::fchown(File, Earlier.st_uid, Earlier.st_gid) != 0 &&
         (errno != EPERM ||
          (::fchown(File, static_cast<uid_t>(-1), Earlier.st_gid) != 0 && errno != EPERM))) {
         return false;
     }
-    return ::fchmod(File, Earlier.st_mode & 07777) == 0;
+    // A change of owner may take the set-user and set-group bits away: the mode is given again.
+    return (ownerKept && (now.st_mode & 07777) == (Earlier.st_mode & 07777)) ||
+           ::fchmod(File, Earlier.st_mode & 07777) == 0;
 }
 
 // The data, its metadata and its name on the disk and the descriptor closed, each checked: a
@@ -195,6 +215,9 @@ DescriptorSaveResult SaveThroughDescriptors(const std::string& Path, const std::
         return DescriptorSaveResult::CannotCreate;
     }
 
+    if (target->FolderReadable && !appendOnly) {
+        RemoveStrayTemporaries(folder);
+    }
     // The earlier file's mode is given once the data is written; until then only the user reads.
     std::optional<Temporary> temporary =
         CreateTemporary(folder, target->Existing ? 0600 : 0666, !appendOnly);
