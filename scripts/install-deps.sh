@@ -32,11 +32,13 @@ test_packages+=(xclip)
 # append-only folder.
 test_packages+=(acl attr e2fsprogs)
 test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
-# The package, built and checked as a distribution does.
-test_packages+=(debhelper lintian)
+# The package, built and checked as a distribution does; dpkg-buildpackage checks that
+# build-essential is installed.
+test_packages+=(debhelper lintian build-essential)
 test_packages+=(appstream-compose)  # appstreamcli compose reads the installed icons as a software centre does
-# dpkg-buildpackage and dh, which build debian/; the last commit's time.
-package_packages=(dpkg-dev debhelper git)
+# dpkg-buildpackage and dh, which build debian/, and build-essential, which dpkg-buildpackage
+# checks for; the last commit's time.
+package_packages=(dpkg-dev debhelper build-essential git)
 # clang-format 19, as the tree is formatted (Debian 12 and 13 both package it), and the shell
 # scripts' checker.
 check_packages=(clang-format-19 shellcheck git)
