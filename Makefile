@@ -96,3 +96,12 @@ windows:
 test-windows: windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@JOBS=$(JOBS) scripts/windows/test.sh $(WINDOWS_BUILD)
+
+# The README's set-up followed on fresh Debian 12 and 13 roots made with debootstrap under
+# $(FRESH_BUILD), as a newcomer would: make run, make test, make package and the package
+# installed and started. Needs root and Debian's archive.
+FRESH_BUILD ?= build-fresh
+.PHONY: test-fresh
+test-fresh:
+	@scripts/install-deps.sh fresh
+	@scripts/test-fresh.sh $(FRESH_BUILD)

@@ -46,8 +46,8 @@ package_packages=(dpkg-dev debhelper build-essential git)
 # scripts' checker.
 check_packages=(clang-format-19 shellcheck git)
 # make test-fresh: Debian roots made with the archive's signature checked, and the newcomer's
-# screen.
-fresh_packages=(debootstrap debian-archive-keyring gpgv util-linux mount git xvfb openbox xdotool x11-utils)
+# screen, with a picture of it.
+fresh_packages=(debootstrap debian-archive-keyring gpgv util-linux mount git xvfb openbox xdotool x11-utils imagemagick)
 bench_packages=(xvfb libxcb1-dev openbox)
 # The start-up benchmark sees the history list drawn through the DAMAGE extension.
 bench_packages+=(libxcb-damage0-dev pkg-config)
