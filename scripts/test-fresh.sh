@@ -47,6 +47,8 @@ commit=$(GIT_AUTHOR_NAME=test-fresh GIT_AUTHOR_EMAIL=test-fresh@localhost \
     GIT_COMMITTER_NAME=test-fresh GIT_COMMITTER_EMAIL=test-fresh@localhost \
     git -C "$repository" commit-tree "$tree" -p HEAD -m "The tree under test")
 git -C "$repository" push -q "$source_repository" "$commit:refs/heads/main"
+# The README the newcomer reads is the one they clone.
+git -C "$repository" show "$commit:README.md" >"$folder/README.md"
 
 started=$(date +%s)
 declare -A runs
@@ -58,7 +60,7 @@ for suite in "${suites[@]}"; do
     setpriv --pdeathsig KILL \
         unshare --kill-child --pid --fork --mount --propagation private --mount-proc --uts \
         "$repository/scripts/fresh/newcomer.sh" "$suite" "$folder/$suite" "$source_repository" \
-        "$repository/README.md" >"$folder/$suite.log" 2>&1 &
+        "$folder/README.md" >"$folder/$suite.log" 2>&1 &
     runs[$suite]=$!
 done
 
