@@ -47,8 +47,11 @@ commit=$(GIT_AUTHOR_NAME=test-fresh GIT_AUTHOR_EMAIL=test-fresh@localhost \
     GIT_COMMITTER_NAME=test-fresh GIT_COMMITTER_EMAIL=test-fresh@localhost \
     git -C "$repository" commit-tree "$tree" -p HEAD -m "The tree under test")
 git -C "$repository" push -q "$source_repository" "$commit:refs/heads/main"
-# The README the newcomer reads is the one they clone.
+# The README the newcomer reads is the one they clone, and the run is that tree's too: a script
+# edited while bash runs it would be read from the middle of a changed line.
 git -C "$repository" show "$commit:README.md" >"$folder/README.md"
+git -C "$repository" show "$commit:scripts/fresh/newcomer.sh" >"$folder/newcomer.sh"
+chmod +x "$folder/newcomer.sh"
 
 started=$(date +%s)
 declare -A runs
@@ -59,7 +62,7 @@ for suite in "${suites[@]}"; do
     # run's mount namespace and so every mount in it.
     setpriv --pdeathsig KILL \
         unshare --kill-child --pid --fork --mount --propagation private --mount-proc --uts \
-        "$repository/scripts/fresh/newcomer.sh" "$suite" "$folder/$suite" "$source_repository" \
+        "$folder/newcomer.sh" "$suite" "$folder/$suite" "$source_repository" \
         "$folder/README.md" >"$folder/$suite.log" 2>&1 &
     runs[$suite]=$!
 done

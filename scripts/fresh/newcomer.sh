@@ -53,7 +53,8 @@ sources=$(awk -v from="$host_suite" -v to="$suite" \
 echo "$sources"
 
 step "reaching Debian's archive at $mirror"
-/usr/lib/apt/apt-helper download-file "$mirror/dists/$suite/InRelease" "$root.InRelease" ||
+/usr/lib/apt/apt-helper -o APT::Sandbox::User=root download-file "$mirror/dists/$suite/InRelease" \
+    "$root.InRelease" ||
     fail "Debian's archive at $mirror cannot be reached from this machine"
 rm -f "$root.InRelease"
 
