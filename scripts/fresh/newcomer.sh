@@ -16,7 +16,7 @@ readme=${4:?README}
 user=newcomer
 address=/srv/zelmo.git
 # The longest a step may take before the run counts it as hung.
-step_limit=${ZELMO_FRESH_STEP_LIMIT:-5400}
+step_limit=${ZELMO_FRESH_STEP_LIMIT:-1800}
 
 current_step=
 step_started=$SECONDS
