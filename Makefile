@@ -7,14 +7,17 @@ CMAKE_FLAGS ?=
 CMAKE_CONFIGURE = cmake --log-level=WARNING -DCMAKE_TARGET_MESSAGES=OFF
 # The builds' make runs under this one: without this, each prints its directory coming and going.
 MAKEFLAGS += --no-print-directory
+# A build folder counts as configured once cmake has written its Makefile: a configure that fails
+# leaves CMakeCache.txt but no Makefile, and the next make configures again.
+CONFIGURED = $(BUILD)/Makefile
 # A fresh build folder builds the program alone, so that `make run` needs none of the tests'
 # packages; `make test` turns the tests on, and their configure then fails on any that is missing.
-FRESH_BUILD_FLAGS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
+FRESH_BUILD_FLAGS = $(if $(wildcard $(CONFIGURED)),,-DBUILD_TESTING=OFF)
 
 .PHONY: run test build package deps test-deps clean
 
 # Builds the program alone, not the tests, and starts it.
-run: $(BUILD)/CMakeCache.txt
+run: $(CONFIGURED)
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 		echo "No display to open the Zelmo window on: set DISPLAY (or WAYLAND_DISPLAY) and run make run again."; \
 		exit 1; \
@@ -27,7 +30,7 @@ test: test-deps
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-build: $(BUILD)/CMakeCache.txt
+build: $(CONFIGURED)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The Debian package, built in a folder of its own with Debian's flags:
@@ -37,7 +40,7 @@ package:
 	@scripts/install-deps.sh package
 	@JOBS=$(JOBS) scripts/build-deb.sh $(PACKAGE_BUILD)
 
-$(BUILD)/CMakeCache.txt:
+$(CONFIGURED):
 	@echo "Configuring $(BUILD)"
 	@$(CMAKE_CONFIGURE) -S . -B $(BUILD) $(FRESH_BUILD_FLAGS) $(CMAKE_FLAGS) >/dev/null
 
@@ -47,7 +50,7 @@ deps:
 test-deps:
 	@scripts/install-deps.sh test
 
-$(BUILD)/CMakeCache.txt: | deps
+$(CONFIGURED): | deps
 
 clean:
 	rm -rf $(BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
@@ -93,3 +96,12 @@ windows:
 test-windows: windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@JOBS=$(JOBS) scripts/windows/test.sh $(WINDOWS_BUILD)
+
+# The README's set-up followed on fresh Debian 12 and 13 roots made with debootstrap under
+# $(FRESH_BUILD), as a newcomer would: make run, make test, make package and the package
+# installed and started. Needs root and Debian's archive.
+FRESH_BUILD ?= build-fresh
+.PHONY: test-fresh
+test-fresh:
+	@scripts/install-deps.sh fresh
+	@scripts/test-fresh.sh $(FRESH_BUILD)

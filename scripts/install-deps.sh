@@ -5,6 +5,7 @@
 #   scripts/install-deps.sh package  that, plus what building the Debian package needs
 #   scripts/install-deps.sh bench    that, plus what the benchmarks need (`make bench`)
 #   scripts/install-deps.sh check    what scripts/check-format.sh needs: no build at all
+#   scripts/install-deps.sh fresh    what make test-fresh needs: no build at all
 #   scripts/install-deps.sh windows  that, plus what the Windows build, packages and Wine tests need
 set -euo pipefail
 
@@ -34,14 +35,21 @@ test_packages+=(acl attr e2fsprogs)
 # File systems mounted through FUSE, which make no unnamed files: ext4 and FAT in image files.
 test_packages+=(fuse2fs fusefat dosfstools)
 test_packages+=(jq)  # reads the Wayland compositor's window tree in the Wayland test
-# The package, built and checked as a distribution does.
-test_packages+=(debhelper lintian)
-test_packages+=(appstream-compose)  # appstreamcli compose reads the installed icons as a software centre does
-# dpkg-buildpackage and dh, which build debian/; the last commit's time.
-package_packages=(dpkg-dev debhelper git)
+# The package, built and checked as a distribution does; dpkg-buildpackage checks that
+# build-essential is installed.
+test_packages+=(debhelper lintian build-essential)
+# appstreamcli compose reads the installed icons as a software centre does, the SVG one through
+# librsvg's loader.
+test_packages+=(appstream-compose librsvg2-common)
+# dpkg-buildpackage and dh, which build debian/, and build-essential, which dpkg-buildpackage
+# checks for; the last commit's time.
+package_packages=(dpkg-dev debhelper build-essential git)
 # clang-format 19, as the tree is formatted (Debian 12 and 13 both package it), and the shell
 # scripts' checker.
 check_packages=(clang-format-19 shellcheck git)
+# make test-fresh: Debian roots made with the archive's signature checked, and the newcomer's
+# screen, with a picture of it.
+fresh_packages=(debootstrap debian-archive-keyring gpgv util-linux mount git xvfb openbox xdotool x11-utils imagemagick)
 bench_packages=(xvfb libxcb1-dev openbox)
 # The start-up benchmark sees the history list drawn through the DAMAGE extension.
 bench_packages+=(libxcb-damage0-dev pkg-config)
@@ -63,6 +71,7 @@ case "${1:-}" in
     package) wanted+=("${package_packages[@]}") ;;
     bench) wanted+=("${bench_packages[@]}") ;;
     check) wanted=("${check_packages[@]}") ;;
+    fresh) wanted=("${fresh_packages[@]}") ;;
     windows) wanted+=("${windows_packages[@]}") ;;
 esac
 

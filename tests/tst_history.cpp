@@ -564,10 +564,10 @@ void TstHistory::copiesTheTextExactly_data() {
     QTest::addColumn<QString>("copied");
 
     QTest::newRow("records") << std::string("tkf0101a001a") << "tkf0101a001a\ntkf0101a002a\n";
-    QTest::newRow("a no-break space")
-        << std::string("tk") + '\xA0' + "0101a001a" << u"tk\u00A00101a001a\ntkf0101a002a\n"_qs;
+    QTest::newRow("a no-break space") << std::string("tk") + '\xA0' + "0101a001a"
+                                      << QStringLiteral("tk\u00A00101a001a\ntkf0101a002a\n");
     QTest::newRow("a euro sign") << std::string("tk") + '\x80' + "0101a001a"
-                                 << u"tk\u20AC0101a001a\ntkf0101a002a\n"_qs;
+                                 << QStringLiteral("tk\u20AC0101a001a\ntkf0101a002a\n");
 }
 
 // What Ctrl+A and Ctrl+C put on the clipboard is the list's text, each line ended by LF as in

@@ -41,9 +41,6 @@ qt_options=(
     -DFEATURE_concurrent=OFF
     # Debian removes the bundled wintab headers.
     -DFEATURE_tabletevent=OFF
-    # Without Direct2D the platform plugin links only when DirectWrite 3 is off too.
-    -DFEATURE_direct2d=OFF
-    -DFEATURE_directwrite3=OFF
 )
 
 # The key holds everything that changes what is built: Qt's Debian version, the options, the
@@ -119,14 +116,15 @@ apt-get "${apt_options[@]}" -q update >>"$log" 2>&1
 source_dir=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 
 # Configured for the final prefix, installed into a staging folder, then moved into place in one
-# step: a killed build leaves no half cache behind.
-{
+# step: a killed build leaves no half cache behind. A subshell, so that a failing step ends it
+# and the trap above writes to the terminal, not into the log.
+(
     cmake -G Ninja -S "$source_dir" -B "$work/build" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         "${qt_options[@]}"
     cmake --build "$work/build" --parallel "$jobs"
     DESTDIR=$work/staging cmake --install "$work/build"
-} >>"$log" 2>&1
+) >>"$log" 2>&1
 mv -T "$work/staging$prefix" "$prefix"
 echo "$prefix"

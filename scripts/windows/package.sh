@@ -18,9 +18,14 @@ mkdir -p "$stage/platforms" "$stage/styles"
 
 "$triple-strip" -o "$stage/zelmo.exe" "$build/zelmo.exe"
 # The native platform and the style of Windows' own controls; Qt looks for plugins beside the
-# program.
+# program. Qt 6.7 renamed the style plugin (qwindowsvistastyle before it).
 "$triple-strip" -o "$stage/platforms/qwindows.dll" "$qt_prefix/plugins/platforms/qwindows.dll"
-"$triple-strip" -o "$stage/styles/qwindowsvistastyle.dll" "$qt_prefix/plugins/styles/qwindowsvistastyle.dll"
+style=
+for candidate in qmodernwindowsstyle qwindowsvistastyle; do
+    [ -f "$qt_prefix/plugins/styles/$candidate.dll" ] && { style=$candidate.dll; break; }
+done
+[ -n "$style" ] || { echo "package.sh: Qt has no Windows style plugin in $qt_prefix/plugins/styles" >&2; exit 1; }
+"$triple-strip" -o "$stage/styles/$style" "$qt_prefix/plugins/styles/$style"
 
 # Every DLL the program and its plugins import, and theirs in turn, from Qt and the compiler's
 # runtime; the rest are Windows' own.
@@ -32,7 +37,7 @@ runtime_dirs=(
 imports_of() {
     "$triple-objdump" -p "$1" | sed -n 's/^\tDLL Name: //p'
 }
-pending=("$stage/zelmo.exe" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll")
+pending=("$stage/zelmo.exe" "$stage/platforms/qwindows.dll" "$stage/styles/$style")
 while [ ${#pending[@]} -gt 0 ]; do
     binary=${pending[0]}
     pending=("${pending[@]:1}")

@@ -90,23 +90,28 @@ def window(title):
     return None
 
 
-def names(root, role_name):
+def names(root, role):
     # pyatspi's own search stops at the first child that has gone, as the file dialog's do.
     found = []
     for child in root:
         if child is not None:
-            if child.getRoleName() == role_name:
+            if child.getRole() == role:
                 found.append(child.name)
-            found += names(child, role_name)
+            found += names(child, role)
     return found
 
 
 def print_names(title, role_name):
+    # The role itself, not the name AT-SPI gives it: 2.56 calls a push button "button".
+    role = getattr(pyatspi, "ROLE_" + role_name.upper().replace(" ", "_"), None)
+    if role is None:
+        print(f"AT-SPI has no role {role_name!r}", file=sys.stderr)
+        return 2
     shown = window(title)
     if shown is None:
         print(f"zelmo shows no window titled {title!r}", file=sys.stderr)
         return 1
-    for name in names(shown, role_name):
+    for name in names(shown, role):
         print(name)
     return 0
 

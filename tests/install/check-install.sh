@@ -120,7 +120,12 @@ check_tree() {
         [ -n "$out" ] && echo "desktop-file-validate: $out"
     fi
     if [ -f "$metainfo" ]; then
-        out=$(appstreamcli validate --strict --no-net "$metainfo" 2>&1) || fail "appstreamcli validate --strict: $out"
+        # The metainfo is written for AppStream 1.0 (a developer with an id): 0.16 knows no
+        # developer tag and takes it for an info, which --strict refuses.
+        local strict=(--strict)
+        appstreamcli --version | grep -Eq 'version: 0\.' && strict=()
+        out=$(appstreamcli validate "${strict[@]}" --no-net "$metainfo" 2>&1) ||
+            fail "appstreamcli validate ${strict[*]}: $out"
         echo "appstreamcli validate: $out"
         # validate-tree also looks for the launcher the metainfo names.
         out=$(appstreamcli validate-tree --no-net "$usr" 2>&1) || fail "appstreamcli validate-tree: $out"
@@ -175,7 +180,8 @@ check_tree() {
     # The manual renders without warnings, names this version and has the sections users look for.
     if [ -f "$man" ]; then
         local page warnings
-        page=$(gzip -dc "$man" | groff -t -man -Tutf8 -ww 2>"$scratch/groff.err" | sed 's/.\x08//g') ||
+        # -P-c: overstrikes, which the sed takes away, not the colour escapes groff 1.23 writes.
+        page=$(gzip -dc "$man" | groff -t -man -Tutf8 -ww -P-c 2>"$scratch/groff.err" | sed 's/.\x08//g') ||
             fail "groff could not render the manual"
         warnings=$(cat "$scratch/groff.err")
         [ -z "$warnings" ] || fail "the manual renders with warnings: $warnings"
@@ -268,7 +274,8 @@ check_package() {
     local depends pkg
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
-    for pkg in libqt6widgets6 libqt6core6 libc6; do
+    # Debian 13's 64-bit time_t renamed Qt Core's package libqt6core6t64.
+    for pkg in libqt6widgets6 'libqt6core6(t64)?' libc6; do
         has_dependency "$depends" "$pkg" || fail "Depends does not name $pkg"
     done
     # Qt's dialogs and menus speak the user's language only with Qt's translations installed.

@@ -13,6 +13,9 @@ done
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine reads this machine's file names in the locale's encoding: UTF-8, as on a desktop, also
+# when the test is started with no locale at all.
+export LC_ALL=C.UTF-8
 
 # Makes the prefix and keeps its server running until stop_wine, so that each program starts
 # without a new server's start-up.
@@ -53,9 +56,10 @@ msiexec_silently() {
     wine msiexec "$1" "$(windows_path "$2")" /qn >"$scratch/msiexec.log" 2>&1
 }
 
-# The prefix's installed programs, one "product code|||name" a line.
+# The prefix's installed programs, one "product code|||name" a line. Wine 10 prints them on
+# standard error, Wine 8 on standard output.
 installed_programs() {
-    wine uninstaller --list 2>/dev/null | tr -d '\r'
+    wine uninstaller --list 2>&1 | tr -d '\r' | { grep -F '|||' || true; }
 }
 
 # The folder zelmo.exe starts in; empty for a fresh one in each run.
