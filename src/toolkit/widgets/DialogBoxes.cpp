@@ -6,11 +6,16 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
+
+#ifdef Q_OS_WIN
+#include "toolkit/widgets/WindowsPlacement.h"
+#endif
 
 namespace {
 
@@ -19,6 +24,7 @@ QScreen* MainScreen() {
     return main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
 }
 
+#ifndef Q_OS_WIN
 // The frame the window manager will put around a dialog, before the dialog is shown: the main
 // window's, which wears the same decoration.
 QMargins DialogFrame() {
@@ -26,6 +32,7 @@ QMargins DialogFrame() {
     return main != nullptr && main->windowHandle() != nullptr ? main->windowHandle()->frameMargins()
                                                               : QMargins();
 }
+#endif
 
 } // namespace
 
@@ -51,7 +58,22 @@ QFileDialog* NewSaveDialog(QWidget* Owner) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
+#ifdef Q_OS_WIN
+    // Qt hands Windows' dialog its own empty title, which Windows shows as it is.
+    dialog->setWindowTitle(QFileDialog::tr("Save As"));
+#endif
     return dialog;
+}
+
+void PresetSaveDialog(QFileDialog& Dialog, const std::string& Preset) {
+#ifdef Q_OS_WIN
+    // Windows' dialog takes only the name from a path and opens in a folder of its own choosing.
+    const QFileInfo path(QDir::fromNativeSeparators(QString::fromStdString(Preset)));
+    Dialog.setDirectory(path.absolutePath());
+    Dialog.selectFile(path.fileName());
+#else
+    Dialog.selectFile(QString::fromStdString(Preset));
+#endif
 }
 
 } // namespace
@@ -65,11 +87,19 @@ std::optional<std::string> RunSaveDialog(const std::string& Preset) {
     std::unique_ptr<QFileDialog> made(kept == nullptr ? NewSaveDialog(owner) : nullptr);
     QFileDialog& dialog = kept != nullptr ? *kept : *made;
     if (!Preset.empty()) {
-        dialog.selectFile(QString::fromStdString(Preset));
+        PresetSaveDialog(dialog, Preset);
     }
+#ifdef Q_OS_WIN
+    // Windows shows its own dialog, which only the system can move, once it is laid out.
+    std::optional<PlaceNextSystemDialog> placement;
+    if (owner != nullptr) {
+        placement.emplace(*owner, SaveDialogPosition);
+    }
+#else
     dialog.resize(dialog.sizeHint());
     // The place is the frame's, and so is the size it is reckoned from.
     dialog.move(SaveDialogPosition(MainScreen()->geometry(), dialog.size().grownBy(DialogFrame())));
+#endif
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -126,7 +156,14 @@ std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message) {
 void PlaceConfirmBox(QMessageBox& Box, const QPoint& Requested) {
     const QRect main = MainScreen()->geometry();
     Box.adjustSize();
-    Box.move(ConfirmBoxPosition(Requested, main.contains(Requested), main, Box.size()));
+    const QPoint outer = ConfirmBoxPosition(Requested, main.contains(Requested), main, Box.size());
+#ifdef Q_OS_WIN
+    // The place is the frame's, which Windows knows before the box is shown.
+    const QMargins frame = WindowsFrame(Box);
+    Box.setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), Box.size()));
+#else
+    Box.move(outer);
+#endif
 }
 
 TModalResult ConfirmBoxResult(const QMessageBox& Box) {

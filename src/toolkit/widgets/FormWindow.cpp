@@ -13,6 +13,10 @@
 #include <cctype>
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include "toolkit/widgets/WindowsPlacement.h"
+#endif
+
 namespace {
 
 // Keys that reach the client area were left by the control that had them: they end here, so
@@ -50,8 +54,13 @@ FormWindow::~FormWindow() = default;
 
 void FormWindow::SetOuterBounds(const QRect& Bounds) {
     outerBounds = Bounds;
+#ifdef Q_OS_WIN
+    // Windows knows the frame before the window is shown; the client area goes inside it.
+    setGeometry(Bounds.marginsRemoved(WindowsFrame(*this)));
+#else
     move(Bounds.topLeft());
     ApplyOuterSize();
+#endif
 }
 
 void FormWindow::ApplyOuterSize() {
