@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs the cross-built zelmo.exe with what it needs to run on Windows:
 #   <build>/zelmo-<version>-windows-x86_64.zip   the program's folder, to unpack and run
-#   <build>/zelmo-<version>-windows-x86_64.msi   the installer
+#   <build>/zelmo-<version>-windows-x86_64-setup.exe   the setup program
 # usage: scripts/windows/package.sh <build folder> <Windows Qt prefix>
 set -euo pipefail
 
@@ -72,9 +72,10 @@ rm -f "$zip_file"
 (cd "$build/package" && find "$name" | LC_ALL=C sort | zip -q -X "$zip_file" -@)
 echo "Wrote $zip_file"
 
-msi_file=$build/$name.msi
-cp "$build/zelmo.ico" "$build/package/zelmo.ico"
-"$repository/scripts/windows/installer-source.sh" "$build/package" "$name" >"$build/package/zelmo.wxs"
-rm -f "$msi_file"
-wixl --arch x64 --define "Version=$version" --output "$msi_file" "$build/package/zelmo.wxs"
-echo "Wrote $msi_file"
+setup_file=$build/$name-setup.exe
+"$repository/scripts/windows/installer-source.sh" "$stage" >"$build/package/files.nsh"
+cp "$build/zelmo.ico" "$repository/dist/windows/zelmo.nsi" "$build/package/"
+rm -f "$setup_file"
+(cd "$build/package" && makensis -V2 -DVERSION="$version" -DFILES=files.nsh \
+    -DICON=zelmo.ico -DLICENSE="$stage/LICENSE.txt" -DOUTFILE="$setup_file" zelmo.nsi)
+echo "Wrote $setup_file"

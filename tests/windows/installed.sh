@@ -14,12 +14,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
 command -v xclip >/dev/null 2>&1 || fail "xclip is not installed (scripts/install-deps.sh windows installs it)"
 window_rect=$windows_build/zelmo_window_rect.exe
 [ -f "$window_rect" ] || fail "$window_rect is not built (make test-windows builds it)"
-msi=$(find "$windows_build" -maxdepth 1 -name 'zelmo-*-windows-x86_64.msi' | sed -n 1p)
-[ -f "$msi" ] || fail "no installer in $windows_build (make windows builds it)"
+setup=$(find "$windows_build" -maxdepth 1 -name 'zelmo-*-windows-x86_64-setup.exe' | sed -n 1p)
+[ -f "$setup" ] || fail "no setup program in $windows_build (make windows builds it)"
 
 start_display
 start_wine
-msiexec_silently /i "$msi" || fail "the silent install failed: $(cat "$scratch/msiexec.log")"
+setup_silently "$setup" || fail "the silent install failed: $(cat "$scratch/setup.log")"
 install_dir=$WINEPREFIX/drive_c/Program\ Files/Zelmo
 
 # "x y width height client-width client-height screen-x screen-y screen-width screen-height" of

@@ -47,10 +47,12 @@ qt_prefix_of() {
     realpath "$qt_dir/../../.."
 }
 
-# Installs (/i) or uninstalls (/x) the MSI $2 in the prefix without a question, as an
-# administrator deploys it: msiexec $1 <package> /qn. Its output is in $scratch/msiexec.log.
-msiexec_silently() {
-    wine msiexec "$1" "$(windows_path "$2")" /qn >"$scratch/msiexec.log" 2>&1
+# Runs the setup program $1 without a page, as an administrator deploys it: setup.exe /S, and any
+# further options. Its output is in $scratch/setup.log.
+setup_silently() {
+    local setup=$1
+    shift
+    wine "$setup" /S "$@" >"$scratch/setup.log" 2>&1
 }
 
 # The prefix's installed programs, one "product code|||name" a line.
