@@ -3,9 +3,9 @@
 # its pages (welcome, licence, folder, progress, finish) and finishes; it puts every file of the
 # zip's program folder and its uninstaller under Program Files\Zelmo, a Start-menu shortcut that
 # starts zelmo.exe there, and one entry in the installed programs that names the folder and the
-# size; zelmo.exe starts from there; the same version built again and a newer version each
-# replace it, still one entry; an older version refuses; the silent uninstall takes all of it
-# away again.
+# size; zelmo.exe, with its icon, version and manifest, starts from there; the same version built
+# again and a newer version each replace it, still one entry; an older version refuses; the
+# silent uninstall takes all of it away again.
 # usage: tests/windows/installer.sh <Windows build folder>
 set -euo pipefail
 
@@ -160,6 +160,14 @@ grep -q 'type=group_icon' "$scratch/resources.txt" || fail "zelmo.exe carries no
 strings -a -el "$install_dir/zelmo.exe" >"$scratch/exe-strings.txt"
 grep -qx "$version" "$scratch/exe-strings.txt" ||
     fail "zelmo.exe's version information does not give $version"
+# Its manifest: it runs as the user who starts it, is written for Windows 10 and 11, is scaled
+# per monitor as Qt sets it, and takes long paths.
+wrestool -x --raw --type=24 --name=1 "$install_dir/zelmo.exe" >"$scratch/manifest.xml" 2>/dev/null || true
+for entry in 'requestedExecutionLevel level="asInvoker"' \
+    'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' '>PerMonitorV2</dpiAwareness>' \
+    '>true</longPathAware>'; do
+    grep -qF "$entry" "$scratch/manifest.xml" || fail "zelmo.exe's manifest lacks $entry: $(cat "$scratch/manifest.xml")"
+done
 
 # Started as the shortcut starts it: from the install folder, which is also its working folder.
 zelmo='C:\Program Files\Zelmo\zelmo.exe'
