@@ -1,7 +1,8 @@
 // Prints where Windows itself has the shown top-level window titled as the argument, as the
 // Windows tests compare it: "x y width height" of its outer rectangle, then the width and height
-// of its client area, then "x y width height" of the whole screen that holds it. Exits with 1
-// when no such window is shown.
+// of its client area, then "x y width height" of the whole screen that holds it, then its state
+// (normal, maximized or minimized) and whether it is the active window (active or inactive).
+// Exits with 1 when no such window is shown.
 #include <windows.h>
 
 #include <cstdio>
@@ -46,8 +47,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const RECT& screen = monitor.rcMonitor;
-    std::printf("%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld\n", outer.left, outer.top,
+    const char* state = IsZoomed(search.Found)   ? "maximized"
+                        : IsIconic(search.Found) ? "minimized"
+                                                 : "normal";
+    std::printf("%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %s %s\n", outer.left, outer.top,
                 outer.right - outer.left, outer.bottom - outer.top, client.right, client.bottom,
-                screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
+                screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
+                state, GetForegroundWindow() == search.Found ? "active" : "inactive");
     return 0;
 }

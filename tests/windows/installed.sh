@@ -22,8 +22,8 @@ start_wine
 setup_silently "$setup" || fail "the silent install failed: $(cat "$scratch/setup.log")"
 install_dir=$WINEPREFIX/drive_c/Program\ Files/Zelmo
 
-# "x y width height client-width client-height screen-x screen-y screen-width screen-height" of
-# the shown window titled $1, as Windows has it.
+# "x y width height client-width client-height screen-x screen-y screen-width screen-height state
+# activity" of the shown window titled $1, as Windows has it.
 win32_rect() {
     wine "$window_rect" "$1" 2>/dev/null | tr -d '\r'
 }
@@ -33,7 +33,7 @@ expect_win32_place() {
     local title=$1 x=$2 y=$3 width=${4:-} height=${5:-}
     win32_place_is() {
         read -r -a rect <<<"$(win32_rect "$title")"
-        [ "${#rect[@]}" -eq 10 ] && [ "${rect[0]}" = "$x" ] && [ "${rect[1]}" = "$y" ] || return 1
+        [ "${#rect[@]}" -eq 12 ] && [ "${rect[0]}" = "$x" ] && [ "${rect[1]}" = "$y" ] || return 1
         [ -z "$width" ] || { [ "${rect[2]}" = "$width" ] && [ "${rect[3]}" = "$height" ]; }
     }
     if ! wait_until_quietly win32_place_is; then
@@ -51,8 +51,9 @@ wait_until_quietly() {
     done
 }
 
+# A read that Wine, which owns the clipboard, leaves unanswered is tried again.
 clipboard_is() {
-    [ "$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')" = "$1" ]
+    [ "$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r')" = "$1" ]
 }
 
 # Opens the save dialog with Alt+S, checks that it is titled as Windows titles it and stands
@@ -67,7 +68,7 @@ open_save_dialog() {
     wait_until "Wine to give the save dialog the keyboard" keyboard_focus_on "$save_dialog"
     local rect
     read -r -a rect <<<"$(win32_rect "Save As")"
-    [ "${#rect[@]}" -eq 10 ] || fail "Windows has no shown window \"Save As\""
+    [ "${#rect[@]}" -eq 12 ] || fail "Windows has no shown window \"Save As\""
     expect_win32_place "Save As" "$((rect[6] + (rect[8] - rect[2]) / 2))" \
         "$((rect[7] + (rect[9] - rect[3]) / 3))"
     # What the name box holds, through the clipboard; the selection is then put back as it was.
@@ -75,7 +76,7 @@ open_save_dialog() {
     press End shift+Home ctrl+c
     if [ -n "$expected_name" ]; then
         wait_until_quietly clipboard_is "$expected_name" ||
-            fail "the save dialog's name box holds \"$(xclip -o -selection clipboard)\", not \"$expected_name\""
+            fail "the save dialog's name box holds \"$(timeout 10 xclip -o -selection clipboard)\", not \"$expected_name\""
     fi
 }
 
@@ -147,4 +148,22 @@ expect_exit 0
 # an uninstall.
 strays=$(cd "$install_dir" && find . -name 't[0-9]*')
 [ -z "$strays" ] || fail "a save went into Program Files\\Zelmo: $strays"
+
+# Started with the system's show-maximised command, the window is maximised; with
+# show-minimised-without-activation, minimised and not active.
+win32_state_is() {
+    read -r -a rect <<<"$(win32_rect Zelmof1)"
+    [ "${#rect[@]}" -eq 12 ] && [ "${rect[10]} ${rect[11]}" = "$1" ]
+}
+zelmo_launcher=(start /wait /max)
+start_zelmo
+wait_until_quietly win32_state_is "maximized active" ||
+    fail "started with start /max, Windows has the window $(win32_rect Zelmof1)"
+press alt+F4
+expect_exit 0
+# A minimised window is not on the screen to wait for: Wine's start returns once it has started
+# zelmo, and the test's end stops it with the Wine server.
+(cd "$install_dir" && wine start /min "$zelmo" >"$scratch/minimised.log" 2>&1)
+wait_until_quietly win32_state_is "minimized inactive" ||
+    fail "started with start /min, Windows has the window $(win32_rect Zelmof1)"
 echo "PASS: $test_name"

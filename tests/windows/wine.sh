@@ -62,6 +62,8 @@ installed_programs() {
 
 # The folder zelmo.exe starts in; empty for a fresh one in each run.
 zelmo_folder=
+# What starts zelmo.exe under Wine before its path: nothing, or a command such as start /wait /max.
+zelmo_launcher=()
 
 # As the harness starts zelmo, through Wine: the process is zelmo.exe itself, and its exit
 # status is the program's. The harness's $zelmo is the program's path here or its Windows path.
@@ -72,7 +74,7 @@ start_zelmo() {
     mkdir -p "$run_dir/cwd" "$run_dir/home"
     run_zelmo "${zelmo_folder:-$run_dir/cwd}" env -i PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 \
         HOME="$run_dir/home" WINEPREFIX="$WINEPREFIX" WINEDEBUG="$WINEDEBUG" \
-        WINEDLLOVERRIDES="$WINEDLLOVERRIDES" wine "$zelmo"
+        WINEDLLOVERRIDES="$WINEDLLOVERRIDES" wine "${zelmo_launcher[@]}" "$zelmo"
 }
 
 # As the harness activates a window, and then until Wine has the keyboard there: the window

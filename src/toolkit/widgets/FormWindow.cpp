@@ -70,6 +70,24 @@ void FormWindow::ApplyOuterSize() {
            outerBounds.height() - frame.top() - frame.bottom());
 }
 
+void FormWindow::ShowAsStarted() {
+#ifdef Q_OS_WIN
+    // Windows leaves it to the program to follow start /max and start /min; Qt does not.
+    switch (StartupShowCommand()) {
+    case StartupShow::Maximized:
+        showMaximized();
+        return;
+    case StartupShow::Minimized:
+        // Qt shows a window that starts minimised without activating it.
+        showMinimized();
+        return;
+    case StartupShow::Normal:
+        break;
+    }
+#endif
+    show();
+}
+
 void FormWindow::FitClientToControls() {
     QRect extent;
     for (const QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

@@ -69,6 +69,26 @@ LRESULT CALLBACK WatchActivation(int Code, WPARAM Parameter, LPARAM Details) {
 
 } // namespace
 
+StartupShow StartupShowCommand() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) == 0) {
+        return StartupShow::Normal;
+    }
+    switch (startup.wShowWindow) {
+    case SW_SHOWMAXIMIZED:
+        return StartupShow::Maximized;
+    // start /min asks for one of these, as the system's launchers do.
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        return StartupShow::Minimized;
+    default:
+        return StartupShow::Normal;
+    }
+}
+
 QMargins WindowsFrame(QWidget& Window) {
     const auto handle = reinterpret_cast<HWND>(Window.winId());
     RECT frame{0, 0, 0, 0};

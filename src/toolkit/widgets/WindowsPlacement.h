@@ -11,6 +11,11 @@ class QWidget;
 
 // Where Windows puts windows, for what Qt cannot place there itself.
 
+// How the program was asked to show its window when it was started (start /max, start /min, a
+// shortcut's Run setting): the ways Zelmo follows, else Normal.
+enum class StartupShow { Normal, Maximized, Minimized };
+StartupShow StartupShowCommand();
+
 // The frame Windows puts around the top-level widget, known before it is first shown.
 QMargins WindowsFrame(QWidget& Window);
 
