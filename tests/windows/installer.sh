@@ -169,6 +169,21 @@ for entry in 'requestedExecutionLevel level="asInvoker"' \
     grep -qF "$entry" "$scratch/manifest.xml" || fail "zelmo.exe's manifest lacks $entry: $(cat "$scratch/manifest.xml")"
 done
 
+# The licences of what is shipped, whole, and where the source of its Qt is: beside the setup
+# program, Debian's source package of the very Qt version.
+licence=$install_dir/LICENSE.txt
+source_tar=${setup%-setup.exe}-source.tar
+for text in 'GNU LESSER GENERAL PUBLIC LICENSE' 'GCC RUNTIME LIBRARY EXCEPTION' \
+    'No Weakening of GCC Copyleft' "${source_tar##*/}"; do
+    grep -qF "$text" "$licence" || fail "LICENSE.txt lacks \"$text\""
+done
+[ -f "$source_tar" ] || fail "no source of the shipped Qt beside $setup"
+qt_debian_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+tar -tf "$source_tar" >"$scratch/source-files.txt"
+for member in "qt6-base/qt6-base_$qt_debian_version.dsc" build/build-qt.sh build/qt-options.txt; do
+    grep -q "/$member\$" "$scratch/source-files.txt" || fail "${source_tar##*/} lacks $member"
+done
+
 # Started as the shortcut starts it: from the install folder, which is also its working folder.
 zelmo='C:\Program Files\Zelmo\zelmo.exe'
 zelmo_folder=$install_dir
