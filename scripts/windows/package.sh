@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs the cross-built zelmo.exe with what it needs to run on Windows:
-#   <build>/zelmo-<version>-windows-x86_64.zip   the program's folder, to unpack and run
-#   <build>/zelmo-<version>-windows-x86_64-setup.exe   the setup program
+#   <build>/zelmo-<version>-windows-x86_64.zip          the program's folder, to unpack and run
+#   <build>/zelmo-<version>-windows-x86_64-setup.exe    the setup program
 #   <build>/zelmo-<version>-windows-x86_64-source.tar   the source of the Qt they ship
 # usage: scripts/windows/package.sh <build folder> <Windows Qt prefix>
 set -euo pipefail
