@@ -24,7 +24,6 @@ QScreen* MainScreen() {
     return main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
 }
 
-#ifndef Q_OS_WIN
 // The frame the window manager will put around a dialog, before the dialog is shown: the main
 // window's, which wears the same decoration.
 QMargins DialogFrame() {
@@ -32,7 +31,6 @@ QMargins DialogFrame() {
     return main != nullptr && main->windowHandle() != nullptr ? main->windowHandle()->frameMargins()
                                                               : QMargins();
 }
-#endif
 
 } // namespace
 
@@ -92,14 +90,13 @@ std::optional<std::string> RunSaveDialog(const std::string& Preset) {
 #ifdef Q_OS_WIN
     // Windows shows its own dialog, which only the system can move, once it is laid out.
     std::optional<PlaceNextSystemDialog> placement;
-    if (owner != nullptr) {
+    if (owner != nullptr && OnWindowsDesktop()) {
         placement.emplace(*owner, SaveDialogPosition);
     }
-#else
+#endif
     dialog.resize(dialog.sizeHint());
     // The place is the frame's, and so is the size it is reckoned from.
     dialog.move(SaveDialogPosition(MainScreen()->geometry(), dialog.size().grownBy(DialogFrame())));
-#endif
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -159,11 +156,13 @@ void PlaceConfirmBox(QMessageBox& Box, const QPoint& Requested) {
     const QPoint outer = ConfirmBoxPosition(Requested, main.contains(Requested), main, Box.size());
 #ifdef Q_OS_WIN
     // The place is the frame's, which Windows knows before the box is shown.
-    const QMargins frame = WindowsFrame(Box);
-    Box.setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), Box.size()));
-#else
-    Box.move(outer);
+    if (OnWindowsDesktop()) {
+        const QMargins frame = WindowsFrame(Box);
+        Box.setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), Box.size()));
+        return;
+    }
 #endif
+    Box.move(outer);
 }
 
 TModalResult ConfirmBoxResult(const QMessageBox& Box) {

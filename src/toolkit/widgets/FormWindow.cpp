@@ -56,11 +56,13 @@ void FormWindow::SetOuterBounds(const QRect& Bounds) {
     outerBounds = Bounds;
 #ifdef Q_OS_WIN
     // Windows knows the frame before the window is shown; the client area goes inside it.
-    setGeometry(Bounds.marginsRemoved(WindowsFrame(*this)));
-#else
+    if (OnWindowsDesktop()) {
+        setGeometry(Bounds.marginsRemoved(WindowsFrame(*this)));
+        return;
+    }
+#endif
     move(Bounds.topLeft());
     ApplyOuterSize();
-#endif
 }
 
 void FormWindow::ApplyOuterSize() {

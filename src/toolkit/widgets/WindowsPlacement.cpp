@@ -1,5 +1,6 @@
 #include "toolkit/widgets/WindowsPlacement.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <windows.h>
@@ -68,6 +69,10 @@ LRESULT CALLBACK WatchActivation(int Code, WPARAM Parameter, LPARAM Details) {
 }
 
 } // namespace
+
+bool OnWindowsDesktop() {
+    return QGuiApplication::platformName() == QLatin1String("windows");
+}
 
 StartupShow StartupShowCommand() {
     STARTUPINFOW startup{};

@@ -11,6 +11,9 @@ class QWidget;
 
 // Where Windows puts windows, for what Qt cannot place there itself.
 
+// Whether the windows are Windows' own, not those of another of Qt's platforms (offscreen).
+bool OnWindowsDesktop();
+
 // How the program was asked to show its window when it was started (start /max, start /min, a
 // shortcut's Run setting): the ways Zelmo follows, else Normal.
 enum class StartupShow { Normal, Maximized, Minimized };
