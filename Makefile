@@ -84,7 +84,8 @@ bench:
 
 # Zelmo for 64-bit Windows, cross-built with mingw-w64 against Qt built from Debian's qt6-base
 # source (cached outside the work tree, scripts/windows/build-qt.sh):
-# $(WINDOWS_BUILD)/zelmo-<version>-windows-x86_64.zip and .msi.
+# $(WINDOWS_BUILD)/zelmo-<version>-windows-x86_64.zip, -setup.exe and -source.tar (the source of
+# the Qt they ship).
 WINDOWS_BUILD ?= build-windows
 .PHONY: windows test-windows
 windows:

@@ -20,6 +20,9 @@ add_custom_command(
 add_custom_target(zelmo_windows_icon DEPENDS ${ZELMO_WINDOWS_ICON})
 add_dependencies(zelmo zelmo_windows_icon)
 
+set(ZELMO_WINDOWS_MANIFEST ${PROJECT_BINARY_DIR}/zelmo.manifest)
+configure_file(${ZELMO_DIST_DIR}/windows/zelmo.manifest.in ${ZELMO_WINDOWS_MANIFEST} @ONLY)
 configure_file(${ZELMO_DIST_DIR}/windows/zelmo.rc.in ${PROJECT_BINARY_DIR}/zelmo.rc @ONLY)
-set_source_files_properties(${PROJECT_BINARY_DIR}/zelmo.rc PROPERTIES OBJECT_DEPENDS ${ZELMO_WINDOWS_ICON})
+set_source_files_properties(${PROJECT_BINARY_DIR}/zelmo.rc PROPERTIES
+    OBJECT_DEPENDS "${ZELMO_WINDOWS_ICON};${ZELMO_WINDOWS_MANIFEST}")
 target_sources(zelmo PRIVATE ${PROJECT_BINARY_DIR}/zelmo.rc)

@@ -60,7 +60,7 @@ bench_packages+=(libxcb-xtest0-dev libxcb-xfixes0-dev)
 # qt6-base source need, the icon and the installer; Wine, a window manager and an X server to test.
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 windows_packages+=(mingw-w64-x86-64-dev ninja-build dpkg-dev xz-utils perl python3)
-windows_packages+=(icoutils zip unzip wixl msitools)
+windows_packages+=(icoutils zip unzip nsis)
 windows_packages+=(wine wine64 xvfb openbox xdotool x11-utils imagemagick xclip)
 # The end-to-end harness the Windows tests share gives each test a session bus.
 windows_packages+=(dbus-x11)

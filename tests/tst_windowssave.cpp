@@ -61,6 +61,17 @@ BOOL WINAPI MoveOnFullDisk(LPCWSTR, LPCWSTR, DWORD) {
     return FALSE;
 }
 
+// The attributes of the file being written, as the last write saw them.
+DWORD attributesWhileWritten = 0;
+
+BOOL WINAPI NotingAttributes(HANDLE File, LPCVOID Data, DWORD Size, LPDWORD Written,
+                             LPOVERLAPPED Overlapped) {
+    BY_HANDLE_FILE_INFORMATION information;
+    attributesWhileWritten =
+        ::GetFileInformationByHandle(File, &information) ? information.dwFileAttributes : 0;
+    return ::WriteFile(File, Data, Size, Written, Overlapped);
+}
+
 void MakeFail(Failing Call) {
     WindowsSaveCalls& calls = WindowsCalls();
     switch (Call) {
@@ -104,6 +115,9 @@ private slots:
     void cleanup() { WindowsCalls() = {}; }
     void failureLeavesFolderAsItWas_data();
     void failureLeavesFolderAsItWas();
+    void heldFileLeavesFolderAsItWas();
+    void hiddenUntilNamed_data();
+    void hiddenUntilNamed();
 };
 
 void TstWindowsSave::failureLeavesFolderAsItWas_data() {
@@ -139,6 +153,52 @@ void TstWindowsSave::failureLeavesFolderAsItWas() {
              writeError ? WriteErrorOutcome : CreateErrorFor(target));
 
     QCOMPARE(Snapshot(temp.path()), before);
+}
+
+// A file another program holds open without sharing is refused, and replacing it is not even
+// tried: Wine's ReplaceFileW would leave an empty backup of its own beside it.
+void TstWindowsSave::heldFileLeavesFolderAsItWas() {
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = QDir::toNativeSeparators(temp.filePath("history.txt"));
+    QVERIFY(WriteFile(target, "tkf0101a009c\r\n"));
+    const QStringList before = Snapshot(temp.path());
+    const HANDLE held = ::CreateFileW(reinterpret_cast<LPCWSTR>(target.utf16()), GENERIC_READ, 0,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+    const auto result = SaveOutcome(target.toUtf8(), TwoRecords);
+    ::CloseHandle(held);
+
+    QCOMPARE(result, CreateErrorFor(target));
+    QCOMPARE(Snapshot(temp.path()), before);
+}
+
+// While it is written the file is hidden and temporary, so that one a kill leaves behind is out
+// of sight; the saved file is neither, or has the replaced file's attributes.
+void TstWindowsSave::hiddenUntilNamed_data() {
+    QTest::addColumn<bool>("earlierFile");
+    QTest::newRow("new file") << false;
+    QTest::newRow("earlier file") << true;
+}
+
+void TstWindowsSave::hiddenUntilNamed() {
+    QFETCH(bool, earlierFile);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString target = QDir::toNativeSeparators(temp.filePath("history.txt"));
+    if (earlierFile)
+        QVERIFY(WriteFile(target, "tkf0101a009c\r\n"));
+    WindowsCalls().Write = NotingAttributes;
+    attributesWhileWritten = 0;
+
+    QCOMPARE(SaveOutcome(target.toUtf8(), TwoRecords), QByteArray("saved"));
+
+    // Wine keeps no temporary mark, which only tells Windows to hold the data in memory.
+    QVERIFY(attributesWhileWritten & FILE_ATTRIBUTE_HIDDEN);
+    constexpr DWORD hiddenTemporary = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
+    const DWORD saved = ::GetFileAttributesW(reinterpret_cast<LPCWSTR>(target.utf16()));
+    QVERIFY(saved != INVALID_FILE_ATTRIBUTES);
+    QCOMPARE(saved & hiddenTemporary, DWORD(0));
 }
 
 QTEST_GUILESS_MAIN(TstWindowsSave)

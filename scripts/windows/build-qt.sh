@@ -5,6 +5,7 @@
 # options, and is built again only when either changes.
 #   scripts/windows/build-qt.sh           builds Qt when the cache lacks it, then prints its prefix
 #   scripts/windows/build-qt.sh --prefix  prints the prefix only, building nothing
+#   scripts/windows/build-qt.sh --options prints the options Qt's CMake is given, one a line
 # ZELMO_QT_CACHE chooses the cache folder; JOBS the parallel jobs of the build.
 set -euo pipefail
 
@@ -54,6 +55,10 @@ options_hash=$({
 cache=${ZELMO_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zelmo}
 prefix=$cache/qt-$qt_version-mingw64-$options_hash
 
+if [ "${1:-}" = --options ]; then
+    printf '%s\n' "${qt_options[@]}"
+    exit 0
+fi
 if [ "${1:-}" = --prefix ]; then
     echo "$prefix"
     exit 0

@@ -21,8 +21,8 @@ void TZelmof1::IncrementEdit5() {
     bool failed = !number;
     if (number) {
         std::string next = std::to_string(static_cast<long long>(*number) + 1);
-        while (next.length() < 3) {
-            next.insert(0, "0");
+        if (next.length() < 3) {
+            next = std::string(3 - next.length(), '0') + next;
         }
         failed = next.length() > 3;
         Edit5->SetText(next);

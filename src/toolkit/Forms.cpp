@@ -44,7 +44,7 @@ void TForm::SetBounds(TBounds Bounds) {
 }
 
 void TForm::Show() {
-    window->show();
+    window->ShowAsStarted();
 }
 
 bool TForm::Focused() const {

@@ -50,10 +50,12 @@ qt_prefix_of() {
     realpath "$qt_dir/../../.."
 }
 
-# Installs (/i) or uninstalls (/x) the MSI $2 in the prefix without a question, as an
-# administrator deploys it: msiexec $1 <package> /qn. Its output is in $scratch/msiexec.log.
-msiexec_silently() {
-    wine msiexec "$1" "$(windows_path "$2")" /qn >"$scratch/msiexec.log" 2>&1
+# Runs the setup program $1 without a page, as an administrator deploys it: setup.exe /S, and any
+# further options. Its output is in $scratch/setup.log.
+setup_silently() {
+    local setup=$1
+    shift
+    wine "$setup" /S "$@" >"$scratch/setup.log" 2>&1
 }
 
 # The prefix's installed programs, one "product code|||name" a line. Wine 10 prints them on
@@ -64,6 +66,8 @@ installed_programs() {
 
 # The folder zelmo.exe starts in; empty for a fresh one in each run.
 zelmo_folder=
+# What starts zelmo.exe under Wine before its path: nothing, or a command such as start /wait /max.
+zelmo_launcher=()
 
 # As the harness starts zelmo, through Wine: the process is zelmo.exe itself, and its exit
 # status is the program's. The harness's $zelmo is the program's path here or its Windows path.
@@ -74,7 +78,7 @@ start_zelmo() {
     mkdir -p "$run_dir/cwd" "$run_dir/home"
     run_zelmo "${zelmo_folder:-$run_dir/cwd}" env -i PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 \
         HOME="$run_dir/home" WINEPREFIX="$WINEPREFIX" WINEDEBUG="$WINEDEBUG" \
-        WINEDLLOVERRIDES="$WINEDLLOVERRIDES" wine "$zelmo"
+        WINEDLLOVERRIDES="$WINEDLLOVERRIDES" wine "${zelmo_launcher[@]}" "$zelmo"
 }
 
 # As the harness activates a window, and then until Wine has the keyboard there: the window

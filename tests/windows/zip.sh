@@ -26,21 +26,11 @@ zelmo=${zelmo/#$unpacked/$scratch\/zip}
 
 command -v xclip >/dev/null 2>&1 || fail "xclip is not installed (scripts/install-deps.sh windows installs it)"
 
-# Wine's save dialog has no title of its own: it is the active window, shown, that is neither the
-# main window nor a box zelmo titled, and wider than Wine's small helper windows.
-save_dialog_active() {
-    local window geometry
-    window=$(xdotool getactivewindow 2>/dev/null) || return 1
-    [ "$window" != "$main_window" ] && [ -z "$(xdotool getwindowname "$window" 2>/dev/null)" ] ||
-        return 1
-    read -r -a geometry <<<"$(window_geometry "$window" 2>/dev/null)"
-    [ "${#geometry[@]}" -eq 4 ] && [ "${geometry[2]}" -gt 400 ]
-}
-
 # Types a Windows path into the save dialog's name box, after what the dialog put there.
 answer_save_dialog() {
-    wait_until "the save dialog" save_dialog_active
-    save_dialog=$(xdotool getactivewindow)
+    save_dialog=$(wait_for_window "Save As")
+    wait_for_active "$save_dialog"
+    wait_until "Wine to give the save dialog the keyboard" keyboard_focus_on "$save_dialog"
     press End shift+Home BackSpace
     type_text "$1"
     press Return

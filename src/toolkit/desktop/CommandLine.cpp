@@ -39,7 +39,17 @@ Key in a performance history, one grade per keystroke.
       --version     show the version and exit
 
 Qt's own options are taken too, with one dash or two, among them:
-  -platform NAME    the window system: xcb, wayland or offscreen
+)"
+#ifdef _WIN32
+                                  R"(  -platform NAME    the window system: windows or offscreen
+  -style NAME       the widget style, such as windowsvista or Fusion
+  -reverse          lay the window out from right to left
+
+In the window, type a to e (or 1 to 5) in the grade field to add a record;
+Alt+R removes the last one, Alt+S saves the history, Alt+Q quits.
+)";
+#else
+                                  R"(  -platform NAME    the window system: xcb, wayland or offscreen
   -display NAME     the X display to open the window on
   -style NAME       the widget style, such as Fusion
   -reverse          lay the window out from right to left
@@ -48,6 +58,7 @@ In the window, type a to e (or 1 to 5) in the grade field to add a record;
 Alt+R removes the last one, Alt+S saves the history, Alt+Q quits.
 The manual page zelmo(1) tells the rest.
 )";
+#endif
 
 template <std::size_t Size>
 bool Lists(const std::array<std::string_view, Size>& Names, std::string_view Name) {

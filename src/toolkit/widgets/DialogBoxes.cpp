@@ -8,11 +8,16 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
+
+#ifdef Q_OS_WIN
+#include "toolkit/widgets/WindowsPlacement.h"
+#endif
 
 namespace {
 
@@ -53,7 +58,22 @@ QFileDialog* NewSaveDialog(QWidget* Owner) {
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     ReturnWhenMinimised(*dialog, Owner);
+#ifdef Q_OS_WIN
+    // Qt hands Windows' dialog its own empty title, which Windows shows as it is.
+    dialog->setWindowTitle(QFileDialog::tr("Save As"));
+#endif
     return dialog;
+}
+
+void PresetSaveDialog(QFileDialog& Dialog, const std::string& Preset) {
+#ifdef Q_OS_WIN
+    // Windows' dialog takes only the name from a path and opens in a folder of its own choosing.
+    const QFileInfo path(QDir::fromNativeSeparators(QString::fromStdString(Preset)));
+    Dialog.setDirectory(path.absolutePath());
+    Dialog.selectFile(path.fileName());
+#else
+    Dialog.selectFile(QString::fromStdString(Preset));
+#endif
 }
 
 } // namespace
@@ -67,8 +87,15 @@ std::optional<std::string> RunSaveDialog(const std::string& Preset) {
     std::unique_ptr<QFileDialog> made(kept == nullptr ? NewSaveDialog(owner) : nullptr);
     QFileDialog& dialog = kept != nullptr ? *kept : *made;
     if (!Preset.empty()) {
-        dialog.selectFile(QString::fromStdString(Preset));
+        PresetSaveDialog(dialog, Preset);
     }
+#ifdef Q_OS_WIN
+    // Windows shows its own dialog, which only the system can move, once it is laid out.
+    std::optional<PlaceNextSystemDialog> placement;
+    if (owner != nullptr && OnWindowsDesktop()) {
+        placement.emplace(*owner, SaveDialogPosition);
+    }
+#endif
     dialog.resize(dialog.sizeHint());
     // The place is the frame's, and so is the size it is reckoned from.
     dialog.move(SaveDialogPosition(MainScreen()->geometry(), dialog.size().grownBy(DialogFrame())));
@@ -129,7 +156,16 @@ std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message) {
 void PlaceConfirmBox(QMessageBox& Box, const QPoint& Requested) {
     const QRect main = MainScreen()->geometry();
     Box.adjustSize();
-    Box.move(ConfirmBoxPosition(Requested, main.contains(Requested), main, Box.size()));
+    const QPoint outer = ConfirmBoxPosition(Requested, main.contains(Requested), main, Box.size());
+#ifdef Q_OS_WIN
+    // The place is the frame's, which Windows knows before the box is shown.
+    if (OnWindowsDesktop()) {
+        const QMargins frame = WindowsFrame(Box);
+        Box.setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), Box.size()));
+        return;
+    }
+#endif
+    Box.move(outer);
 }
 
 TModalResult ConfirmBoxResult(const QMessageBox& Box) {

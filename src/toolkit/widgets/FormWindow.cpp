@@ -15,6 +15,10 @@
 #include <cctype>
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include "toolkit/widgets/WindowsPlacement.h"
+#endif
+
 namespace {
 
 // Keys that reach the client area were left by the control that had them: they end here, so
@@ -56,8 +60,16 @@ void FormWindow::SetOuterBounds(const QRect& Bounds) {
     if (shown == nullptr) {
         shown = QGuiApplication::primaryScreen();
     }
-    move(shown != nullptr ? MovedOntoScreen(Bounds, shown->availableGeometry()).topLeft()
-                          : Bounds.topLeft());
+    const QRect fitted =
+        shown != nullptr ? MovedOntoScreen(Bounds, shown->availableGeometry()) : Bounds;
+#ifdef Q_OS_WIN
+    // Windows knows the frame before the window is shown; the client area goes inside it.
+    if (OnWindowsDesktop()) {
+        setGeometry(fitted.marginsRemoved(WindowsFrame(*this)));
+        return;
+    }
+#endif
+    move(fitted.topLeft());
     ApplyOuterSize();
 }
 
@@ -66,6 +78,24 @@ void FormWindow::ApplyOuterSize() {
     appliedFrame = frame;
     resize(outerBounds.width() - frame.left() - frame.right(),
            outerBounds.height() - frame.top() - frame.bottom());
+}
+
+void FormWindow::ShowAsStarted() {
+#ifdef Q_OS_WIN
+    // Windows leaves it to the program to follow start /max and start /min; Qt does not.
+    switch (StartupShowCommand()) {
+    case StartupShow::Maximized:
+        showMaximized();
+        return;
+    case StartupShow::Minimized:
+        // Qt shows a window that starts minimised without activating it.
+        showMinimized();
+        return;
+    case StartupShow::Normal:
+        break;
+    }
+#endif
+    show();
 }
 
 void FormWindow::FitClientToControls() {

@@ -21,6 +21,8 @@ public:
 
     // Outer position and size, frame included; the frame is known only once the window is shown.
     void SetOuterBounds(const QRect& Bounds);
+    // Shows the window as the program was asked to when it was started.
+    void ShowAsStarted();
     // Lets the scroll area show scroll bars when the window is smaller than the controls need.
     void FitClientToControls();
 

@@ -76,12 +76,13 @@ void Discard(Temporary& File) {
     ::DeleteFileW(File.Path.c_str());
 }
 
-// Nobody else may open the temporary file while it is written.
+// Nobody else may open the temporary file while it is written. It is hidden, and marked
+// temporary, until it takes the target's name: one that a kill leaves behind stays out of sight.
 bool CreateTemporary(const std::wstring& Folder, Temporary& Created) {
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         const std::wstring path = Folder + L'\\' + TemporaryName();
         HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             Created = {path, file};
             return true;
@@ -134,9 +135,11 @@ Earlier ExistingTarget(const std::wstring& Path) {
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
         return {Existing::Refused};
     }
-    const HANDLE file =
-        ::CreateFileW(Path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Opened as replacing it will open it: a file another program holds without sharing is
+    // refused here, before Wine's ReplaceFileW would leave a backup of its own in the folder.
+    const HANDLE file = ::CreateFileW(Path.c_str(), GENERIC_WRITE | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return {Existing::Refused};
     }
@@ -157,7 +160,8 @@ bool TakePlace(const Temporary& File, const std::wstring& Target, const Earlier&
                WindowsCalls().Replace(Target.c_str(), File.Path.c_str(), nullptr,
                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
     }
-    return WindowsCalls().Move(File.Path.c_str(), Target.c_str(), MOVEFILE_WRITE_THROUGH);
+    return ::SetFileAttributesW(File.Path.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+           WindowsCalls().Move(File.Path.c_str(), Target.c_str(), MOVEFILE_WRITE_THROUGH);
 }
 
 bool DiskFull(DWORD Error) {
