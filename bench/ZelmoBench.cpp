@@ -37,6 +37,9 @@ constexpr double QuickBaselineMs = 1.0;
 constexpr double FrameMs = 16.7;
 constexpr double PauseMs = 100.0;
 constexpr double SaveTarget = 1.2;
+// Making the bytes may cost at most as much again as writing them, at this size.
+constexpr double FloorTarget = 2.0;
+constexpr int FloorTargetSize = 100000;
 constexpr double MemoryTarget = 1.0;
 constexpr double StartUpTarget = 1.1;
 
@@ -203,6 +206,16 @@ int RunAll() {
         const Figure& typed = Find(figures, "save after typing", size);
         rows.push_back(RatioRow("the write after typing, offscreen", std::to_string(size),
                                 typed.Zelmo, typed.Baseline, "ms", SaveTarget));
+        const Figure& floor = Find(figures, "save floor", size);
+        const std::string againstFloor = "the write against a plain write of its bytes";
+        rows.push_back(
+            size == FloorTargetSize
+                ? RatioRow(againstFloor, std::to_string(size), floor.Zelmo, floor.Baseline, "ms",
+                           FloorTarget)
+                : ShownRow(againstFloor, std::to_string(size), floor.Zelmo, floor.Baseline, "ms"));
+        const Figure& qt = Find(figures, "qsavefile floor", size);
+        rows.push_back(ShownRow("QSaveFile against a plain write of the same bytes",
+                                std::to_string(size), qt.Zelmo, qt.Baseline, "ms"));
     }
     rows.insert(rows.end(), memoryRows.begin(), memoryRows.end());
     rows.push_back(RatioRow("start-up to history list drawn", "", startUp->Zelmo, startUp->Baseline,
