@@ -283,8 +283,20 @@ void Visit(XInput& Input, Subject& Measured) {
         TimeToFrame(Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List));
     costs["ctrl+a"].push_back(TimeToFrame(
         Input, Measured.Window, [&] { Input.Tap(LetterA, Control); }, at.Window, at.List));
-    OnWindowThread([&] { Measured.Window.ShowChanges(); });
-    costs["ctrl+c"].push_back(Input.TimeToClipboard([&] { Input.Tap(LetterC, Control); }));
+    // The whole list is selected: its text, one byte for each character in ASCII.
+    std::size_t selected = 0;
+    OnWindowThread([&] {
+        Measured.Window.ShowChanges();
+        const auto* list = static_cast<QPlainTextEdit*>(Measured.Window.HistoryList());
+        selected = static_cast<std::size_t>(list->document()->characterCount() - 1);
+    });
+    std::size_t received = 0;
+    costs["ctrl+c"].push_back(
+        Input.TimeToClipboardReceived([&] { Input.Tap(LetterC, Control); }, received));
+    if (received != selected) {
+        throw BenchFailure("the clipboard gave " + std::to_string(received) + " bytes, not " +
+                           std::to_string(selected));
+    }
     Hover(Input, at.GradeField);
     costs["leave"].push_back(
         TimeToFrame(Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.Whole));
