@@ -114,19 +114,20 @@ void BareWindow::ShowTheEnd() {
 }
 
 void BareWindow::RestartSequence() {
-    number = 1;
     sequence->setText(QStringLiteral("001"));
 }
 
+// As in Zelmo, the sequence field is left empty after 999, and a grade commits nothing until a
+// new number is typed there.
 void BareWindow::CommitGrade(const QString& Grade) {
-    if (Grade.isEmpty()) {
+    if (Grade.isEmpty() || sequence->text().size() != 3) {
         return;
     }
     AddRecord(QStringLiteral("tkf0101a") + sequence->text() + Grade);
     save->setEnabled(true);
     grade->clear();
-    ++number;
-    sequence->setText(QString::asprintf("%03d", number));
+    const int next = sequence->text().toInt() + 1;
+    sequence->setText(next > 999 ? QString() : QString::asprintf("%03d", next));
 }
 
 // The dialog offers the file saved last and stands where Zelmo's does, clear of the windows

@@ -41,6 +41,5 @@ private:
     QPushButton* save;
     QPushButton* remove;
     QString savedPath;
-    int number = 1;
     QMargins appliedFrame;
 };

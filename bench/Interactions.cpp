@@ -194,15 +194,19 @@ void CheckSaved(const Subject& Measured) {
     });
 }
 
-// The first save of a process also loads the file dialog, and nothing is offered yet: the file
-// is chosen from here, and later saves are offered it.
-void FirstSave(XInput& Input, const Subject& Measured) {
+// The first save of a process shows the first file dialog, and nothing is offered yet: the
+// file is chosen from here, and later saves are offered it. Alt+S to the dialog's first frame
+// is timed on its own.
+void FirstSave(XInput& Input, Subject& Measured) {
     OnWindowThread([&] {
         StartAtTheEnd(Measured.Window);
+        Measured.Window.AfterFirstFrame();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         Measured.Window.EnableSave();
     });
-    Input.Tap(LetterS, Alt);
-    Input.Settle();
+    Measured.Costs["first save dialog"].push_back(
+        TimeToDialog(Input, Measured.Window, [&] { Input.Tap(LetterS, Alt); }, Measured.At.Window));
     auto* dialog = qobject_cast<QFileDialog*>(AwaitActiveDialog());
     if (dialog == nullptr) {
         throw BenchFailure("Save opened no file dialog");
@@ -283,8 +287,20 @@ void Visit(XInput& Input, Subject& Measured) {
         TimeToFrame(Input, Measured.Window, [&] { Input.Tap(Backspace); }, at.Window, at.List));
     costs["ctrl+a"].push_back(TimeToFrame(
         Input, Measured.Window, [&] { Input.Tap(LetterA, Control); }, at.Window, at.List));
-    OnWindowThread([&] { Measured.Window.ShowChanges(); });
-    costs["ctrl+c"].push_back(Input.TimeToClipboard([&] { Input.Tap(LetterC, Control); }));
+    // The whole list is selected: its text, one byte for each character in ASCII.
+    std::size_t selected = 0;
+    OnWindowThread([&] {
+        Measured.Window.ShowChanges();
+        const auto* list = static_cast<QPlainTextEdit*>(Measured.Window.HistoryList());
+        selected = static_cast<std::size_t>(list->document()->characterCount() - 1);
+    });
+    std::size_t received = 0;
+    costs["ctrl+c"].push_back(
+        Input.TimeToClipboardReceived([&] { Input.Tap(LetterC, Control); }, received));
+    if (received != selected) {
+        throw BenchFailure("the clipboard gave " + std::to_string(received) + " bytes, not " +
+                           std::to_string(selected));
+    }
     Hover(Input, at.GradeField);
     costs["leave"].push_back(
         TimeToFrame(Input, Measured.Window, [&] { Input.Click(); }, at.Window, at.Whole));
@@ -353,9 +369,10 @@ void Drive(const char* Display, Subject& Zelmo, Subject& Bare) {
     }
 }
 
-void PrintFigures(int Size, const Subject& Zelmo, const Subject& Bare) {
-    for (const auto& [name, zelmo] : Zelmo.Costs) {
-        const std::vector<double>& bare = Bare.Costs.at(name);
+void PrintFigures(int Size, const std::string& Fill, const Subject& Zelmo, const Subject& Bare) {
+    for (const auto& [measured, zelmo] : Zelmo.Costs) {
+        const std::vector<double>& bare = Bare.Costs.at(measured);
+        const std::string name = measured + Fill;
         PrintFigure({name + " p50", Size, Percentile(zelmo, 50), Percentile(bare, 50)});
         PrintFigure({name + " p99", Size, Percentile(zelmo, 99), Percentile(bare, 99)});
         PrintFigure({name + " max", Size, Percentile(zelmo, 100), Percentile(bare, 100)});
@@ -364,15 +381,21 @@ void PrintFigures(int Size, const Subject& Zelmo, const Subject& Bare) {
 
 } // namespace
 
-void MeasureInteractions(int Size) {
+void MeasureInteractions(int Size, bool Pasted) {
     // A caret that blinks would draw frames of its own into the list.
     QApplication::setCursorFlashTime(0);
     ZelmoSubject zelmoWindow;
     BareSubject bareWindow;
     zelmoWindow.Show(0, 0);
-    zelmoWindow.FillTo(Size);
     bareWindow.Show(1, 0);
-    bareWindow.FillTo(Size);
+    if (Pasted) {
+        // Zelmo's records each end with a line break; the bare window's last has none.
+        zelmoWindow.PasteRecords(Size, true);
+        bareWindow.PasteRecords(Size, false);
+    } else {
+        zelmoWindow.FillTo(Size);
+        bareWindow.FillTo(Size);
+    }
     // Beside the build, on the disk a user's files are on, not in a memory-backed /tmp.
     QTemporaryDir folder(QDir::current().filePath(QStringLiteral("zelmo-bench-XXXXXX")));
     if (!folder.isValid()) {
@@ -408,5 +431,5 @@ void MeasureInteractions(int Size) {
     if (failure) {
         std::rethrow_exception(failure);
     }
-    PrintFigures(Size, zelmo, bare);
+    PrintFigures(Size, Pasted ? " pasted" : "", zelmo, bare);
 }

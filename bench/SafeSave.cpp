@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -11,8 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#else
-#include <QSaveFile>
 #endif
 
 #ifdef Q_OS_UNIX
@@ -55,6 +54,11 @@ void SaveSafely(const QString& Path, const std::string& Bytes) {
 }
 #else
 void SaveSafely(const QString& Path, const std::string& Bytes) {
+    SaveThroughQSaveFile(Path, Bytes);
+}
+#endif
+
+void SaveThroughQSaveFile(const QString& Path, const std::string& Bytes) {
     QSaveFile file(Path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(Bytes.data(), static_cast<qint64>(Bytes.size())) !=
@@ -63,4 +67,3 @@ void SaveSafely(const QString& Path, const std::string& Bytes) {
         throw BenchFailure("the baseline save failed");
     }
 }
-#endif

@@ -8,3 +8,5 @@
 // the target, are flushed to the disk, and the file is renamed over the target; the folder is
 // then flushed so that the rename itself is kept. Throws BenchFailure when any step fails.
 void SaveSafely(const QString& Path, const std::string& Bytes);
+// The same bytes through Qt's QSaveFile, as a plain Qt program saves a file safely.
+void SaveThroughQSaveFile(const QString& Path, const std::string& Bytes);

@@ -57,17 +57,26 @@ void MeasureSaves(ZelmoSubject& Zelmo) {
         QTest::keyClick(Zelmo.HistoryList(), 'x');
         QTest::keyClick(Zelmo.HistoryList(), Qt::Key_Backspace);
     };
+    // The floor: the same bytes, already made, written safely by plain system calls; and by
+    // QSaveFile.
+    const QString plainPath = folder.filePath(QStringLiteral("plain.txt"));
+    const QString qtPath = folder.filePath(QStringLiteral("qsavefile.txt"));
+    const auto savePlain = [&] { SaveSafely(plainPath, bytes); };
+    const auto saveQt = [&] { SaveThroughQSaveFile(qtPath, bytes); };
     const auto checkSaved = [&] {
         ThrowIfErrorBoxCameUp();
-        if (QFileInfo(zelmoPath).size() != static_cast<qint64>(bytes.size()) ||
-            QFileInfo(barePath).size() != static_cast<qint64>(bytes.size())) {
-            throw BenchFailure("a saved file does not hold the history");
+        for (const QString& path : {zelmoPath, barePath, plainPath, qtPath}) {
+            if (QFileInfo(path).size() != static_cast<qint64>(bytes.size())) {
+                throw BenchFailure("a saved file does not hold the history");
+            }
         }
     };
 
     std::vector<double> zelmo;
     std::vector<double> bare;
     std::vector<double> typed;
+    std::vector<double> plain;
+    std::vector<double> qt;
     // The first run meets cold caches and makes the files that later runs replace; it is not
     // counted.
     for (int run = 0; run <= SaveRuns; ++run) {
@@ -81,6 +90,8 @@ void MeasureSaves(ZelmoSubject& Zelmo) {
             bareCost = MillisecondsOf(saveBare);
             zelmoCost = MillisecondsOf(saveZelmo);
         }
+        const double plainCost = MillisecondsOf(savePlain);
+        const double qtCost = MillisecondsOf(saveQt);
         checkSaved();
         typeIntoHistory();
         const double typedCost = MillisecondsOf(saveZelmo);
@@ -89,9 +100,13 @@ void MeasureSaves(ZelmoSubject& Zelmo) {
             zelmo.push_back(zelmoCost);
             bare.push_back(bareCost);
             typed.push_back(typedCost);
+            plain.push_back(plainCost);
+            qt.push_back(qtCost);
         }
     }
     const int size = Zelmo.Records();
     PrintFigure({"save", size, Median(zelmo), Median(bare)});
     PrintFigure({"save after typing", size, Median(typed), Median(bare)});
+    PrintFigure({"save floor", size, Median(zelmo), Median(plain)});
+    PrintFigure({"qsavefile floor", size, Median(qt), Median(plain)});
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ uint8_t FirstEventOf(xcb_connection_t* X, xcb_extension_t* Extension, const char
     return extension->first_event;
 }
 
+xcb_atom_t AtomOf(xcb_connection_t* X, const char* Name) {
+    const Owned<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(
+            X, xcb_intern_atom(X, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr),
+        &free);
+    return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
 } // namespace
 
 struct XInput::Connection {
@@ -41,6 +50,10 @@ struct XInput::Connection {
     uint8_t SelectionNotify = 0;
     uint32_t ResourceMask = 0;
     xcb_atom_t Clipboard = 0;
+    xcb_atom_t Utf8String = 0;
+    xcb_atom_t Incremental = 0;
+    xcb_atom_t Received = 0;
+    xcb_window_t Requestor = 0;
     uint8_t FirstKeyCode = 0;
     int KeysymsPerCode = 0;
     std::vector<xcb_keysym_t> Keysyms;
@@ -66,13 +79,18 @@ XInput::XInput(const char* Display)
     x->ResourceMask = setup->resource_id_mask;
     const uint32_t substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(server, x->Root, XCB_CW_EVENT_MASK, &substructure);
-    const Owned<xcb_intern_atom_reply_t> clipboard(
-        xcb_intern_atom_reply(server, xcb_intern_atom(server, 0, 9, "CLIPBOARD"), nullptr), &free);
-    x->Clipboard = clipboard ? clipboard->atom : xcb_atom_t{XCB_ATOM_NONE};
-    const xcb_window_t listener = xcb_generate_id(server);
-    xcb_create_window(server, XCB_COPY_FROM_PARENT, listener, x->Root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_xfixes_select_selection_input(server, listener, x->Clipboard,
+    x->Clipboard = AtomOf(server, "CLIPBOARD");
+    x->Utf8String = AtomOf(server, "UTF8_STRING");
+    x->Incremental = AtomOf(server, "INCR");
+    x->Received = AtomOf(server, "ZELMO_BENCH_RECEIVED");
+    // A window of its own to be told of the clipboard's owner and to receive its text on, as
+    // any program pasting does.
+    x->Requestor = xcb_generate_id(server);
+    const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(server, XCB_COPY_FROM_PARENT, x->Requestor, x->Root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &propertyChanges);
+    xcb_xfixes_select_selection_input(server, x->Requestor, x->Clipboard,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
 
     x->FirstKeyCode = setup->min_keycode;
@@ -150,11 +168,64 @@ double XInput::TimeToFrame(const std::function<void()>& Input, uint32_t Window, 
     });
 }
 
-double XInput::TimeToClipboard(const std::function<void()>& Input) {
-    return TimeUntil(Input, [this](const void* Event) {
-        const auto* taken = static_cast<const xcb_xfixes_selection_notify_event_t*>(Event);
-        return (taken->response_type & 0x7f) == x->SelectionNotify &&
-               taken->selection == x->Clipboard;
+// Once the clipboard has a new owner, its text is asked for and read as a paste reads it: whole,
+// or piece by piece, each piece taken off the window to ask for the next, until an empty one.
+double XInput::TimeToClipboardReceived(const std::function<void()>& Input, std::size_t& Received) {
+    Received = 0;
+    bool asked = false;
+    bool inPieces = false;
+    const auto take = [this, &Received](bool& Empty) {
+        const Owned<xcb_get_property_reply_t> piece(
+            xcb_get_property_reply(x->Server,
+                                   xcb_get_property(x->Server, 1, x->Requestor, x->Received,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+                                   nullptr),
+            &free);
+        xcb_flush(x->Server);
+        if (!piece) {
+            throw BenchFailure("the clipboard's text could not be read");
+        }
+        const auto length = static_cast<std::size_t>(xcb_get_property_value_length(piece.get()));
+        Empty = length == 0;
+        if (piece->type == x->Incremental) {
+            return true;
+        }
+        Received += length;
+        return false;
+    };
+    return TimeUntil(Input, [&](const void* Event) {
+        const auto* generic = static_cast<const xcb_generic_event_t*>(Event);
+        const uint8_t type = generic->response_type & 0x7f;
+        if (type == x->SelectionNotify && !asked) {
+            const auto* taken = static_cast<const xcb_xfixes_selection_notify_event_t*>(Event);
+            if (taken->selection != x->Clipboard) {
+                return false;
+            }
+            asked = true;
+            xcb_convert_selection(x->Server, x->Requestor, x->Clipboard, x->Utf8String, x->Received,
+                                  taken->selection_timestamp);
+            xcb_flush(x->Server);
+            return false;
+        }
+        if (type == XCB_SELECTION_NOTIFY) {
+            const auto* answer = static_cast<const xcb_selection_notify_event_t*>(Event);
+            if (answer->property == XCB_ATOM_NONE) {
+                throw BenchFailure("the clipboard's owner refused its text");
+            }
+            bool empty = false;
+            inPieces = take(empty);
+            return !inPieces;
+        }
+        if (type == XCB_PROPERTY_NOTIFY && inPieces) {
+            const auto* changed = static_cast<const xcb_property_notify_event_t*>(Event);
+            if (changed->atom != x->Received || changed->state != XCB_PROPERTY_NEW_VALUE) {
+                return false;
+            }
+            bool empty = false;
+            take(empty);
+            return empty;
+        }
+        return false;
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,8 +25,10 @@ public:
 
     // Microseconds from the input to the first frame drawn into Part of the watched Window.
     double TimeToFrame(const std::function<void()>& Input, uint32_t Window, const QRect& Part);
-    // Microseconds from the input to a program taking the clipboard.
-    double TimeToClipboard(const std::function<void()>& Input);
+    // Microseconds from the input to this connection, another X client, having the whole text
+    // of the clipboard it made (UTF8_STRING, in pieces when the owner sends it in pieces). The
+    // bytes received are counted into Received.
+    double TimeToClipboardReceived(const std::function<void()>& Input, std::size_t& Received);
     // Microseconds from the input to the first frame drawn into a window that Owner's program
     // made after it: a dialog or a question, not the window manager's frame around it.
     double TimeToNewWindow(const std::function<void()>& Input, uint32_t Owner);

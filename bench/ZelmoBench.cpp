@@ -37,6 +37,9 @@ constexpr double QuickBaselineMs = 1.0;
 constexpr double FrameMs = 16.7;
 constexpr double PauseMs = 100.0;
 constexpr double SaveTarget = 1.2;
+// Making the bytes may cost at most as much again as writing them, at this size.
+constexpr double FloorTarget = 2.0;
+constexpr int FloorTargetSize = 100000;
 constexpr double MemoryTarget = 1.0;
 constexpr double StartUpTarget = 1.1;
 
@@ -80,6 +83,15 @@ const Figure& Find(const FigureTable& Figures, const std::string& Name, int Size
     return found->second;
 }
 
+// How a history was filled: by adds, one by one as grade keys add them, or by one paste; as
+// the figures and the table name it.
+struct Fill {
+    const char* Option;
+    std::string Name;
+    std::string Shown;
+};
+const Fill Fills[] = {{"adds", "", ""}, {"pasted", " pasted", " (pasted)"}};
+
 bool IsCopy(const std::string& Name) {
     return Name == "ctrl+a" || Name == "ctrl+c";
 }
@@ -87,9 +99,11 @@ bool IsCopy(const std::string& Name) {
 // One interaction at one size: its median beside the baseline's, and its p99 and maximum held
 // against what a person notices.
 void AddInteractionRows(std::vector<Row>& Rows, const FigureTable& Figures, const std::string& Name,
-                        const std::string& Shown, int Size) {
+                        const std::string& ShownAs, int Size, const Fill& Filled) {
+    const std::string Shown = ShownAs + Filled.Shown;
     const std::string size = std::to_string(Size);
-    const Figure& median = Find(Figures, Name + " p50", Size);
+    const std::string measured = Name + Filled.Name;
+    const Figure& median = Find(Figures, measured + " p50", Size);
     const double zelmo = median.Zelmo / 1000;
     const double baseline = median.Baseline / 1000;
     if (IsCopy(Name) && Size == 1000000) {
@@ -104,7 +118,7 @@ void AddInteractionRows(std::vector<Row>& Rows, const FigureTable& Figures, cons
     }
     const bool longRun = Name == "grade key" || Name == "Remove Last";
     if (longRun) {
-        const Figure& p99 = Find(Figures, Name + " p99", Size);
+        const Figure& p99 = Find(Figures, measured + " p99", Size);
         Row row = ShownRow(Shown + ", p99", size, p99.Zelmo / 1000, p99.Baseline / 1000, "ms");
         if (Name == "grade key" && Size == 1000000) {
             row = LimitRow(Shown + ", p99", size, p99.Zelmo / 1000, p99.Baseline / 1000, "ms",
@@ -112,7 +126,7 @@ void AddInteractionRows(std::vector<Row>& Rows, const FigureTable& Figures, cons
         }
         Rows.push_back(row);
     }
-    const Figure& worst = Find(Figures, Name + " max", Size);
+    const Figure& worst = Find(Figures, measured + " max", Size);
     const bool limited = Size == 100000 || (IsCopy(Name) && Size == 1000000);
     Rows.push_back(
         limited ? LimitRow(Shown + ", max", size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms",
@@ -166,11 +180,15 @@ int RunAll() {
 
     FigureTable figures;
     for (const int size : InteractionSizes) {
-        Measurer interactions({InteractionsOption, QString::number(size)}, QStringLiteral("xcb"),
-                              display);
-        for (const Figure& figure :
-             MeasuredFigures(interactions, "the interactions at " + std::to_string(size))) {
-            figures[{figure.Name, figure.Size}] = figure;
+        for (const Fill& filled : Fills) {
+            Measurer interactions(
+                {InteractionsOption, QString::number(size), QString::fromLatin1(filled.Option)},
+                QStringLiteral("xcb"), display);
+            for (const Figure& figure :
+                 MeasuredFigures(interactions, "the interactions at " + std::to_string(size) +
+                                                   ", " + filled.Option)) {
+                figures[{figure.Name, figure.Size}] = figure;
+            }
         }
     }
     Measurer saves({SavesOption}, QStringLiteral("offscreen"));
@@ -185,9 +203,16 @@ int RunAll() {
     }
 
     std::vector<Row> rows;
-    for (const auto& [name, shown] : Interactions) {
+    for (const Fill& filled : Fills) {
+        for (const auto& [name, shown] : Interactions) {
+            for (const int size : InteractionSizes) {
+                AddInteractionRows(rows, figures, name, shown, size, filled);
+            }
+        }
         for (const int size : InteractionSizes) {
-            AddInteractionRows(rows, figures, name, shown, size);
+            const Figure& first = Find(figures, "first save dialog" + filled.Name + " p50", size);
+            rows.push_back(LimitRow("first Save dialog shown" + filled.Shown, std::to_string(size),
+                                    first.Zelmo / 1000, first.Baseline / 1000, "ms", PauseMs));
         }
     }
     for (const auto& [name, shown] : Interactions) {
@@ -203,6 +228,16 @@ int RunAll() {
         const Figure& typed = Find(figures, "save after typing", size);
         rows.push_back(RatioRow("the write after typing, offscreen", std::to_string(size),
                                 typed.Zelmo, typed.Baseline, "ms", SaveTarget));
+        const Figure& floor = Find(figures, "save floor", size);
+        const std::string againstFloor = "the write against a plain write of its bytes";
+        rows.push_back(
+            size == FloorTargetSize
+                ? RatioRow(againstFloor, std::to_string(size), floor.Zelmo, floor.Baseline, "ms",
+                           FloorTarget)
+                : ShownRow(againstFloor, std::to_string(size), floor.Zelmo, floor.Baseline, "ms"));
+        const Figure& qt = Find(figures, "qsavefile floor", size);
+        rows.push_back(ShownRow("QSaveFile against a plain write of the same bytes",
+                                std::to_string(size), qt.Zelmo, qt.Baseline, "ms"));
     }
     rows.insert(rows.end(), memoryRows.begin(), memoryRows.end());
     rows.push_back(RatioRow("start-up to history list drawn", "", startUp->Zelmo, startUp->Baseline,
@@ -230,8 +265,8 @@ int Measure(int argc, char** argv) {
     QApplication application(argc, argv);
     RecordErrorBoxes();
     const std::string mode = argv[1];
-    if (mode == InteractionsOption && argc == 3) {
-        MeasureInteractions(std::stoi(argv[2]));
+    if (mode == InteractionsOption && argc == 4) {
+        MeasureInteractions(std::stoi(argv[2]), std::string(argv[3]) == Fills[1].Option);
         return 0;
     }
     if (mode == SavesOption) {

@@ -3,6 +3,7 @@
 #include "BenchWindow.h"
 
 #include "toolkit/Widgets.h"
+#include "toolkit/widgets/DialogBoxes.h"
 #include "ui/Zelmou1.h"
 
 #include <string>
@@ -21,6 +22,8 @@ public:
     void RestartSequence() override { form.Edit5->SetText("001"); }
     void EnableSave() override { form.buSave->SetEnabled(true); }
     bool SaveEnabled() const override { return form.buSave->Enabled(); }
+    // As the application does on its first wait for input, with this window active.
+    void AfterFirstFrame() override { PrepareSaveDialog(); }
 
     void SaveTo(const QString& Path) const { form.Memo1->Lines->SaveToFile(Path.toStdString()); }
     std::string Text() const { return form.Memo1->Lines->Text(); }

@@ -41,6 +41,8 @@ private slots:
     void convertsText();
     void convertsLines_data();
     void convertsLines();
+    void charactersOneForOne_data();
+    void charactersOneForOne();
 };
 
 void TstAnsi::everyByteRoundTrips_data() {
@@ -231,6 +233,43 @@ void TstAnsi::convertsLines() {
     QFETCH(QByteArray, ansi);
 
     QCOMPARE(QByteArray::fromStdString(ToAnsiLines(text)), ansi);
+}
+
+void TstAnsi::charactersOneForOne_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("ansi");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("empty") << QString() << QByteArray() << true;
+    QTest::newRow("two lines") << FromUnits(u"one\u2029two\u2029") << QByteArray("one\ntwo\n")
+                               << true;
+    QTest::newRow("euro and no-break space")
+        << FromUnits(u"\u20AC\u00A0\u2029\u0178") << QByteArray("\x80\xA0\n\x9F") << true;
+    QTest::newRow("an unassigned byte's control character")
+        << FromUnits(u"a\u0081") << QByteArray("a\x81") << true;
+    QTest::newRow("a mark without a byte") << FromUnits(u"a\u200Eb") << QByteArray() << false;
+    QTest::newRow("a surrogate pair") << FromUnits(u"a\U0001F600") << QByteArray() << false;
+}
+
+// A byte for each character, so that a position in the text is one in the bytes; the lines
+// come out with CR LF for a file and as UTF-8 for the clipboard, as the text itself would.
+void TstAnsi::charactersOneForOne() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, ansi);
+    QFETCH(bool, fits);
+
+    const auto bytes = ToAnsiCharacters(text);
+    QCOMPARE(bytes.has_value(), fits);
+    if (!fits) {
+        return;
+    }
+    QCOMPARE(QByteArray::fromStdString(*bytes), ansi);
+    QCOMPARE(QByteArray::fromStdString(WithCrLf(*bytes)),
+             QByteArray::fromStdString(ToAnsiLines(text)));
+    QCOMPARE(Utf8FromAnsi(*bytes),
+             QString(text).replace(QChar::ParagraphSeparator, u'\n').toUtf8());
+    QCOMPARE(FromAnsi(std::string_view(*bytes)),
+             QString(text).replace(QChar::ParagraphSeparator, u'\n'));
 }
 
 QTEST_APPLESS_MAIN(TstAnsi)

@@ -2,6 +2,7 @@
 #include "toolkit/Memos.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/Widgets.h"
+#include "toolkit/widgets/Ansi.h"
 #include "ui/Zelmou1.h"
 
 #include <QApplication>
@@ -879,7 +880,7 @@ void TstHistory::textStaysTrueThroughMixedChanges() {
             if (line != box->document()->begin()) {
                 text += "\r\n";
             }
-            text += line.text().toLatin1().toStdString();
+            text += ToAnsi(line.text());
         }
         return text;
     };
@@ -895,7 +896,7 @@ void TstHistory::textStaysTrueThroughMixedChanges() {
     std::mt19937 random(1);
     for (int step = 0; step < 3000; ++step) {
         const int count = window.Memo1->Lines->Count();
-        const auto operation = random() % 11;
+        const auto operation = random() % 15;
         if (operation < 4) {
             window.Memo1->Lines->Add(lines[random() % std::size(lines)]);
         } else if (operation < 7 && count > 0) {
@@ -910,8 +911,22 @@ void TstHistory::textStaysTrueThroughMixedChanges() {
             QTest::keyClicks(box, random() % 2 ? QStringLiteral("Q") : QStringLiteral("\r"));
         } else if (operation < 10) {
             QTest::keyClick(box, Qt::Key_Backspace);
-        } else {
+        } else if (operation < 11) {
             window.Edit6->SetFocus();
+        } else if (operation < 12) {
+            QApplication::clipboard()->setText(QStringLiteral("p1\np\u20AC2\r\n"));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else if (operation < 13) {
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        } else if (operation < 14) {
+            QTextCursor cursor = box->textCursor();
+            cursor.setPosition(static_cast<int>(random() % box->document()->characterCount()),
+                               QTextCursor::KeepAnchor);
+            box->setTextCursor(cursor);
+            QTest::keyClicks(box, QStringLiteral("S"));
+        } else if (random() % 4 == 0) {
+            // Qt's context menu types its control characters past the box's own input.
+            box->textCursor().insertText(QStringLiteral("\u200E"));
         }
         const std::string text = window.Memo1->Lines->Text();
         QVERIFY2(text.ends_with(shown()), qPrintable(QStringLiteral("step %1").arg(step)));

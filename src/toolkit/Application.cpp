@@ -8,11 +8,13 @@
 #include "toolkit/desktop/WindowSystem.h"
 #include "toolkit/widgets/ApplicationIcon.h"
 #include "toolkit/widgets/DesignedFont.h"
+#include "toolkit/widgets/DialogBoxes.h"
 #include "toolkit/widgets/FirstFrame.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -41,6 +43,9 @@ int TApplication::Run(TForm& MainForm) {
     MainForm.Show();
     // The window draws its contents before it takes its icon: an icon set before the window
     // was shown held its first frame back by about two milliseconds, a tenth of the start-up.
-    AfterFirstFrame(*WindowOf(MainForm), [this] { QApplication::setWindowIcon(icon->Take()); });
+    AfterFirstFrame(*WindowOf(MainForm), [this] {
+        QApplication::setWindowIcon(icon->Take());
+        QTimer::singleShot(0, PrepareSaveDialog);
+    });
     return QApplication::exec();
 }

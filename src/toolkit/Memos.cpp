@@ -46,7 +46,7 @@ void TMemoLines::Delete(int Index) {
 }
 
 std::string TMemoLines::Text() const {
-    return ToAnsiLines(memo.document()->toRawText());
+    return memo.AnsiLines();
 }
 
 void TMemoLines::SaveToFile(const std::string& FileName) const {

@@ -117,12 +117,74 @@ std::string ToAnsiLines(const QString& Text) {
 }
 
 QString FromAnsi(const std::string& Text) {
+    return FromAnsi(std::string_view(Text));
+}
+
+QString FromAnsi(std::string_view Text) {
     QString unicode(static_cast<qsizetype>(Text.size()), Qt::Uninitialized);
     QChar* destination = unicode.data();
     for (const char byte : Text) {
         *destination++ = CharacterOf(static_cast<unsigned char>(byte));
     }
     return unicode;
+}
+
+std::optional<std::string> ToAnsiCharacters(const QString& Text) {
+    std::string ansi(static_cast<std::size_t>(Text.size()), '\0');
+    const QChar* const characters = Text.constData();
+    for (std::size_t index = 0; index < ansi.size(); ++index) {
+        const char16_t character = characters[index].unicode();
+        if (character < FirstC1Byte) {
+            ansi[index] = static_cast<char>(character);
+        } else if (character == QChar::ParagraphSeparator) {
+            ansi[index] = '\n';
+        } else if (const auto byte = AnsiByteOf(character)) {
+            ansi[index] = static_cast<char>(*byte);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return ansi;
+}
+
+std::string WithCrLf(std::string_view Lines) {
+    const auto breaks = static_cast<std::size_t>(std::count(Lines.begin(), Lines.end(), '\n'));
+    std::string text(Lines.size() + breaks, '\0');
+    char* next = text.data();
+    for (const char byte : Lines) {
+        if (byte == '\n') {
+            *next++ = '\r';
+        }
+        *next++ = byte;
+    }
+    return text;
+}
+
+QByteArray Utf8FromAnsi(std::string_view Text) {
+    const auto beyondAscii =
+        std::count_if(Text.begin(), Text.end(), [](char Byte) { return Byte < 0; });
+    if (beyondAscii == 0) {
+        return {Text.data(), static_cast<qsizetype>(Text.size())};
+    }
+    // Every byte beyond ASCII takes two bytes of UTF-8 or, above U+07FF, three.
+    QByteArray utf8(static_cast<qsizetype>(Text.size()) + 2 * beyondAscii, Qt::Uninitialized);
+    char* next = utf8.data();
+    for (const char byte : Text) {
+        if (byte >= 0) {
+            *next++ = byte;
+            continue;
+        }
+        const char16_t character = CharacterOf(static_cast<unsigned char>(byte)).unicode();
+        if (character < 0x800) {
+            *next++ = static_cast<char>(0xC0 | (character >> 6));
+        } else {
+            *next++ = static_cast<char>(0xE0 | (character >> 12));
+            *next++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        }
+        *next++ = static_cast<char>(0x80 | (character & 0x3F));
+    }
+    utf8.truncate(next - utf8.constData());
+    return utf8;
 }
 
 bool FitsAnsi(const QString& Text) {

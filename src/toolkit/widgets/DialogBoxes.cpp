@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -51,6 +52,9 @@ namespace {
 // Making Qt's file dialog costs far more than showing it again, so the window keeps the one that
 // chose its path. One that chose nothing is not kept: the next starts empty, as the first did.
 const QString KeptSaveDialog = QStringLiteral("keptSaveDialog");
+// Making one takes longer than a person waits for a key's answer (70 ms and more), so a fresh
+// one is made before it is asked for, while the program waits for input.
+const QString PreparedSaveDialog = QStringLiteral("preparedSaveDialog");
 
 QFileDialog* NewSaveDialog(QWidget* Owner) {
     auto* dialog = new QFileDialog(Owner);
@@ -76,15 +80,37 @@ void PresetSaveDialog(QFileDialog& Dialog, const std::string& Preset) {
 #endif
 }
 
+QFileDialog* OwnedSaveDialog(const QWidget* Owner, const QString& Name) {
+    return Owner != nullptr ? Owner->findChild<QFileDialog*>(Name, Qt::FindDirectChildrenOnly)
+                            : nullptr;
+}
+
 } // namespace
+
+void PrepareSaveDialog() {
+    QWidget* owner = MainWindow();
+    if (owner == nullptr || OwnedSaveDialog(owner, KeptSaveDialog) != nullptr ||
+        OwnedSaveDialog(owner, PreparedSaveDialog) != nullptr) {
+        return;
+    }
+    QFileDialog* dialog = NewSaveDialog(owner);
+    dialog->setObjectName(PreparedSaveDialog);
+    // Its style on the next wait, so that no one wait is long. Its window is made only when it
+    // is shown: one made sooner came up away from its place.
+    QTimer::singleShot(0, dialog, [dialog] { dialog->ensurePolished(); });
+}
 
 std::optional<std::string> RunSaveDialog(const std::string& Preset) {
     QWidget* owner = MainWindow();
-    QFileDialog* kept =
-        owner != nullptr
-            ? owner->findChild<QFileDialog*>(KeptSaveDialog, Qt::FindDirectChildrenOnly)
-            : nullptr;
-    std::unique_ptr<QFileDialog> made(kept == nullptr ? NewSaveDialog(owner) : nullptr);
+    QFileDialog* kept = OwnedSaveDialog(owner, KeptSaveDialog);
+    std::unique_ptr<QFileDialog> made;
+    if (kept == nullptr) {
+        made.reset(OwnedSaveDialog(owner, PreparedSaveDialog));
+        if (made == nullptr) {
+            made.reset(NewSaveDialog(owner));
+        }
+        made->setObjectName(QString());
+    }
     QFileDialog& dialog = kept != nullptr ? *kept : *made;
     if (!Preset.empty()) {
         PresetSaveDialog(dialog, Preset);
@@ -100,6 +126,9 @@ std::optional<std::string> RunSaveDialog(const std::string& Preset) {
     // The place is the frame's, and so is the size it is reckoned from.
     dialog.move(SaveDialogPosition(MainScreen()->geometry(), dialog.size().grownBy(DialogFrame())));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        if (made != nullptr) {
+            QTimer::singleShot(0, PrepareSaveDialog);
+        }
         return std::nullopt;
     }
     if (made != nullptr && owner != nullptr) {

@@ -18,6 +18,8 @@ QWidget* MainWindow();
 
 // Runs the file dialog for saving, preset with the last chosen path; nothing for a cancel.
 std::optional<std::string> RunSaveDialog(const std::string& Preset);
+// Makes the file dialog for saving before it is asked for, while the program waits for input.
+void PrepareSaveDialog();
 // Centred across, a third of the way down the screen.
 QPoint SaveDialogPosition(const QRect& Screen, const QSize& Dialog);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextDocumentLayout>
+#include <QTimer>
 
 #include <functional>
 
@@ -18,6 +19,13 @@ protected:
     void documentChanged(int From, int CharsRemoved, int CharsAdded) override;
 
 private:
+    void PrepareLinesBetween(int First, int Last);
+    void PrepareSomeLines();
+
     RepaintFromLine repaintFrom;
     int lines;
+    // The lines, by number, that came in many at once and may still lack their layout.
+    int firstUnprepared = 0;
+    int lastUnprepared = -1;
+    QTimer preparing;
 };

@@ -1,6 +1,7 @@
 #include "toolkit/widgets/MemoWidget.h"
 
 #include "toolkit/widgets/Ansi.h"
+#include "toolkit/widgets/AnsiText.h"
 #include "toolkit/widgets/EditMenu.h"
 #include "toolkit/widgets/KeyCharacters.h"
 #include "toolkit/widgets/MemoLayout.h"
@@ -51,6 +52,7 @@ MemoWidget::MemoWidget() {
     }));
     text->documentLayout()->setPaintDevice(viewport());
     text->setDefaultFont(font());
+    ansi = new AnsiText(*text);
     setDocument(text);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -72,8 +74,7 @@ MemoWidget::~MemoWidget() {
 
 QMimeData* MemoWidget::createMimeDataFromSelection() const {
     const QTextCursor selection = textCursor();
-    auto* copy =
-        new SelectionMimeData(*document(), selection.selectionStart(), selection.selectionEnd());
+    auto* copy = new SelectionMimeData(*ansi, selection.selectionStart(), selection.selectionEnd());
     if (copyAtOnce || openMenu) {
         copy->KeepBetween(0, selection.selectionEnd());
         return copy;
@@ -81,6 +82,13 @@ QMimeData* MemoWidget::createMimeDataFromSelection() const {
     std::erase_if(copies, [](const QPointer<SelectionMimeData>& Copy) { return Copy.isNull(); });
     copies.emplace_back(copy);
     return copy;
+}
+
+// A character without a byte, which only Qt's own menu of control characters types, has the
+// text made from the box, as the bytes could not stand for it.
+std::string MemoWidget::AnsiLines() const {
+    const auto bytes = ansi->Bytes();
+    return bytes ? WithCrLf(*bytes) : ToAnsiLines(document()->toRawText());
 }
 
 void MemoWidget::KeepCopiesFrom(int Position) {

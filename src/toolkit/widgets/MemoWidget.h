@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+class AnsiText;
 class QMenu;
 class SelectionMimeData;
 
@@ -38,6 +40,9 @@ public:
         ShowCaretAt(cursor);
     }
 
+    // The whole text in the ANSI code page, lines separated by CR LF.
+    std::string AnsiLines() const;
+
 protected:
     bool event(QEvent* Event) override;
     bool viewportEvent(QEvent* Event) override;
@@ -63,6 +68,7 @@ private:
     void PaintPart(const QRect& Part);
     void RepaintFrom(const QTextBlock& Line, bool LinesRemoved);
 
+    AnsiText* ansi;
     // What was copied or selected and not yet pasted, read from the text until it changes.
     mutable std::vector<QPointer<SelectionMimeData>> copies;
     // Set while handling input that may take the selection away right after copying it (a cut,

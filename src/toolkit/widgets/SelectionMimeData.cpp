@@ -1,31 +1,17 @@
 #include "toolkit/widgets/SelectionMimeData.h"
 
-#include <QTextCursor>
+#include "toolkit/widgets/AnsiText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString PlainText = QStringLiteral("text/plain");
 
-// A cursor finds each piece of the text it walks from the start of the text; for much of a long
-// text it is quicker to take the text whole.
-QString TextBetween(const QTextDocument& Text, int From, int To) {
-    if (From >= To) {
-        return {};
-    }
-    if (4 * (To - From) > Text.characterCount()) {
-        return Text.toRawText().mid(From, To - From);
-    }
-    QTextCursor part(const_cast<QTextDocument*>(&Text));
-    part.setPosition(From);
-    part.setPosition(To, QTextCursor::KeepAnchor);
-    return part.selectedText();
-}
-
 } // namespace
 
-SelectionMimeData::SelectionMimeData(QTextDocument& Text, int From, int To)
+SelectionMimeData::SelectionMimeData(const AnsiText& Text, int From, int To)
     : text(&Text)
     , parts{{From, To, false, {}}} {}
 
@@ -44,7 +30,7 @@ void SelectionMimeData::KeepBetween(int From, int To) {
         if (part.Start < start) {
             split.push_back({part.Start, start, false, {}});
         }
-        split.push_back({start, end, true, TextBetween(*text, start, end)});
+        split.push_back({start, end, true, text->Between(start, end)});
         if (end < part.End) {
             split.push_back({end, part.End, false, {}});
         }
@@ -70,18 +56,32 @@ bool SelectionMimeData::hasFormat(const QString& MimeType) const {
 }
 
 // Lines are joined by LF, as in Qt's own plain text; unlike Qt's, a no-break space stays one.
-QVariant SelectionMimeData::retrieveData(const QString& MimeType, QMetaType) const {
+// The window system asks for bytes, which are made as UTF-8 at once, not through the text.
+QVariant SelectionMimeData::retrieveData(const QString& MimeType, QMetaType Type) const {
     if (MimeType != PlainText) {
         return {};
+    }
+    const auto withLf = [](QString Lines) {
+        return Lines.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    };
+    if (Type == QMetaType::fromType<QByteArray>()) {
+        QByteArray utf8;
+        for (const Part& part : parts) {
+            if (part.Kept) {
+                utf8 += withLf(part.Text).toUtf8();
+            } else if (text) {
+                utf8 += text->Utf8Between(part.Start, part.End);
+            }
+        }
+        return utf8;
     }
     QString plain;
     for (const Part& part : parts) {
         if (part.Kept) {
             plain += part.Text;
         } else if (text) {
-            plain += TextBetween(*text, part.Start, part.End);
+            plain += text->Between(part.Start, part.End);
         }
     }
-    plain.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
-    return plain;
+    return withLf(std::move(plain));
 }

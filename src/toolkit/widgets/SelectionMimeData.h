@@ -3,7 +3,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QString>
-#include <QTextDocument>
 
 #include <vector>
 
@@ -12,9 +11,11 @@
 //
 // It reads the selection from the box's text until a change reaches it; the box keeps the
 // part a change may alter first, so that what is pasted is the text at the copy.
+class AnsiText;
+
 class SelectionMimeData : public QMimeData {
 public:
-    SelectionMimeData(QTextDocument& Text, int From, int To);
+    SelectionMimeData(const AnsiText& Text, int From, int To);
 
     // Keeps what the selection holds between From and To, before a change there.
     void KeepBetween(int From, int To);
@@ -37,6 +38,6 @@ private:
         QString Text;
     };
 
-    QPointer<QTextDocument> text;
+    QPointer<const AnsiText> text;
     std::vector<Part> parts;
 };
