@@ -22,6 +22,8 @@ private:
 // A modal confirmation box with the buttons Yes, No and Cancel, its outer top-left corner at X, Y
 // on the screen of the active window.
 TModalResult ConfirmYesNoCancel(const std::string& Message, int X, int Y);
+// The same box with Yes and No alone; closed without an answer, it gives mrCancel.
+TModalResult ConfirmYesNo(const std::string& Message, int X, int Y);
 
 // The error box: a modal box with an OK button and a stop icon, titled with the application title.
 void ShowErrorBox(const std::string& Text);

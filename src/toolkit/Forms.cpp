@@ -68,6 +68,9 @@ bool TForm::CloseQuery() {
     if (OnCloseQuery && !Dispatch([this, &canClose] { OnCloseQuery(this, canClose); })) {
         canClose = false;
     }
+    if (canClose && onCloseAgreed) {
+        onCloseAgreed();
+    }
     return canClose;
 }
 

@@ -29,6 +29,8 @@ zelmo_pid=
 run_dir=
 runs=0
 main_window=
+# The state folder of every run of this test, where zelmo keeps its recovery journals.
+state_home=$scratch/state
 # NAME=value pairs a test adds to zelmo's environment.
 zelmo_environment=()
 
@@ -177,7 +179,8 @@ CONFIG
 
 # Starts zelmo in a fresh folder of its own (working folder, home, configuration, runtime), with
 # nothing of the caller's environment but the sanitizers' options, waits for its window and
-# activates it. Each run gets its own folder, so a second run sees no trace of the first.
+# activates it. Each run gets its own folder, so a second run sees no trace of the first, but
+# for the recovery journals: the test's runs share a state folder, which no other test sees.
 start_zelmo() {
     runs=$((runs + 1))
     run_dir=$scratch/run$runs
@@ -186,7 +189,8 @@ start_zelmo() {
     local environment=(PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
         DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"
         HOME="$run_dir/home" XDG_CONFIG_HOME="$run_dir/config" XDG_DATA_HOME="$run_dir/data"
-        XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime")
+        XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime"
+        XDG_STATE_HOME="$state_home")
     local name
     for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
         if [ -n "${!name:-}" ]; then

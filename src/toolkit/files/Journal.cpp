@@ -1,0 +1,226 @@
+#include "toolkit/files/Journal.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include "toolkit/files/windows/JournalFolder.h"
+#else
+#include "toolkit/files/posix/JournalFolder.h"
+#endif
+
+namespace {
+
+// The user's folder for state that outlives a run but is no document.
+QString StateHome() {
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("LOCALAPPDATA");
+#else
+    // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (QDir::isAbsolutePath(state)) {
+        return state;
+    }
+    const QString home = qEnvironmentVariable("HOME");
+    return home.isEmpty() ? QString() : home + QStringLiteral("/.local/state");
+#endif
+}
+
+#ifdef Q_OS_WIN
+const char* const FolderName = "Zelmo";
+#else
+const char* const FolderName = "zelmo";
+#endif
+
+// Made when first needed, and tried again at the next need after a failure.
+JournalFolder* OpenFolder(std::string& Problem) {
+    static std::unique_ptr<JournalFolder> folder;
+    if (folder == nullptr) {
+        const QString home = StateHome();
+        if (home.isEmpty()) {
+            Problem = "no folder for it: HOME is not set";
+            return nullptr;
+        }
+        folder =
+            JournalFolder::Open(QDir::toNativeSeparators(home).toStdString(), FolderName, Problem);
+    }
+    return folder.get();
+}
+
+std::int64_t Now() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The disk is asked at most this often, and a change is on it within this and one sync.
+constexpr std::chrono::milliseconds SyncPause(250);
+
+} // namespace
+
+bool JournalTurnedOff() {
+    return qEnvironmentVariable("ZELMO_JOURNAL") == QLatin1String("off");
+}
+
+RecoveryJournal::RecoveryJournal(std::function<JournalState()> CurrentState)
+    : currentState(std::move(CurrentState))
+    , syncer([this] { SyncLoop(); }) {}
+
+RecoveryJournal::~RecoveryJournal() {
+    {
+        const std::lock_guard<std::mutex> guard(syncLock);
+        stopping = true;
+    }
+    syncWanted.notify_one();
+    syncer.join();
+}
+
+void RecoveryJournal::Start() {
+    Discard();
+    std::string problem;
+    JournalFolder* folder = OpenFolder(problem);
+    std::unique_ptr<JournalFile> made = folder != nullptr ? folder->Create(problem) : nullptr;
+    if (made == nullptr) {
+        Report(problem);
+        return;
+    }
+    file = std::move(made);
+    written = 0;
+    failed = false;
+    WriteAfresh();
+}
+
+void RecoveryJournal::SyncNow() {
+    if (file != nullptr && !failed && !file->Sync()) {
+        Report("the disk did not take it");
+    }
+}
+
+void RecoveryJournal::ListChanged(int Position, int Removed, const QString& Added) {
+    if (file != nullptr) {
+        Write(ListChangeEntry(Now(), Position, Removed, Added));
+    }
+}
+
+void RecoveryJournal::FieldChanged(int Field, const QString& Text) {
+    if (file != nullptr) {
+        Write(FieldChangeEntry(Now(), Field, Text));
+    }
+}
+
+void RecoveryJournal::Discard() {
+    if (file == nullptr) {
+        return;
+    }
+    file->Remove();
+    file.reset();
+    const std::lock_guard<std::mutex> guard(syncLock);
+    unsynced.reset();
+}
+
+void RecoveryJournal::Write(const std::string& Entry) {
+    if (failed) {
+        // The changes missed since the failure are all in the whole state.
+        if (Now() - lastAttempt >= 1000) {
+            WriteAfresh();
+        }
+        return;
+    }
+    if (!file->Append(Entry)) {
+        // What went of the entry is cut off again, so that the entries after it can be read.
+        file->Truncate(written);
+        failed = true;
+        lastAttempt = Now();
+        Report("it could not be written");
+        return;
+    }
+    written += Entry.size();
+    {
+        const std::lock_guard<std::mutex> guard(syncLock);
+        unsynced = file;
+    }
+    syncWanted.notify_one();
+}
+
+void RecoveryJournal::WriteAfresh() {
+    JournalState state = currentState();
+    state.ChangedAt = Now();
+    lastAttempt = state.ChangedAt;
+    if (!file->Truncate(0)) {
+        failed = true;
+        Report("it could not be written");
+        return;
+    }
+    written = 0;
+    failed = false;
+    Write(JournalHeader() + SnapshotEntry(state));
+    if (!failed && reported) {
+        std::fputs("zelmo: the recovery journal is written again\n", stderr);
+        reported = false;
+    }
+}
+
+void RecoveryJournal::Report(const std::string& Problem) {
+    if (reported) {
+        return;
+    }
+    reported = true;
+    std::fprintf(stderr,
+                 "zelmo: cannot keep the recovery journal (%s); the records not saved are only "
+                 "in the window\n",
+                 Problem.c_str());
+}
+
+void RecoveryJournal::SyncLoop() {
+    std::unique_lock<std::mutex> guard(syncLock);
+    bool syncFailed = false;
+    for (;;) {
+        syncWanted.wait(guard, [this] { return stopping || unsynced != nullptr; });
+        std::shared_ptr<JournalFile> target = std::move(unsynced);
+        unsynced.reset();
+        if (target == nullptr) {
+            return;
+        }
+        guard.unlock();
+        const bool synced = target->Sync();
+        if (!synced && !syncFailed) {
+            std::fputs("zelmo: the disk did not take the recovery journal; a power cut may lose "
+                       "the records not saved\n",
+                       stderr);
+        }
+        syncFailed = !synced;
+        target.reset();
+        guard.lock();
+        syncWanted.wait_for(guard, SyncPause, [this] { return stopping; });
+    }
+}
+
+void LeftOverJournal::Remove() const {
+    File->Remove();
+}
+
+std::vector<LeftOverJournal> TakeLeftOverJournals() {
+    std::vector<LeftOverJournal> found;
+    std::string problem;
+    JournalFolder* folder = OpenFolder(problem);
+    if (folder == nullptr) {
+        return found;
+    }
+    for (std::unique_ptr<JournalFile>& file : folder->TakeLeftOver()) {
+        const std::optional<std::string> bytes = file->Contents();
+        const std::optional<JournalState> state = bytes ? ReadJournal(*bytes) : std::nullopt;
+        if (!state || state->List.isEmpty()) {
+            file->Remove();
+            continue;
+        }
+        found.push_back({*state, std::move(file)});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const LeftOverJournal& Left, const LeftOverJournal& Right) {
+                  return Left.State.ChangedAt > Right.State.ChangedAt;
+              });
+    return found;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "toolkit/files/JournalFormat.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class JournalFile;
+class JournalFolder;
+
+// Whether the user has turned the journal off (ZELMO_JOURNAL=off).
+bool JournalTurnedOff();
+
+// The journal of this instance's unsaved work. Each change is written before the call returns,
+// so that it outlives the process; a thread of its own puts it on the disk within a second. A
+// journal that cannot be written is said once on the error output and never stops the caller.
+class RecoveryJournal {
+public:
+    // CurrentState gives the whole state whenever the journal starts afresh.
+    explicit RecoveryJournal(std::function<JournalState()> CurrentState);
+    // The journal stays behind, on the disk, for the next start to offer.
+    ~RecoveryJournal();
+    RecoveryJournal(const RecoveryJournal&) = delete;
+    RecoveryJournal& operator=(const RecoveryJournal&) = delete;
+
+    // Starts a journal afresh with the current state.
+    void Start();
+    // Puts what is written on the disk before returning, rather than within the second.
+    void SyncNow();
+    bool Started() const { return file != nullptr; }
+    void ListChanged(int Position, int Removed, const QString& Added);
+    void FieldChanged(int Field, const QString& Text);
+    // Removes the journal: nothing in it needs keeping.
+    void Discard();
+
+private:
+    void Write(const std::string& Entry);
+    void WriteAfresh();
+    void Report(const std::string& Problem);
+    void SyncLoop();
+
+    std::function<JournalState()> currentState;
+    std::shared_ptr<JournalFile> file;
+    // The bytes of the file known to be whole entries.
+    std::size_t written = 0;
+    // A write failed: the next change tries the whole state again, at most once a second.
+    bool failed = false;
+    std::int64_t lastAttempt = 0;
+    bool reported = false;
+
+    std::mutex syncLock;
+    std::condition_variable syncWanted;
+    std::shared_ptr<JournalFile> unsynced;
+    bool stopping = false;
+    std::thread syncer;
+};
+
+// A journal left by an instance that is no longer running, held by this one until it goes.
+struct LeftOverJournal {
+    JournalState State;
+    std::shared_ptr<JournalFile> File;
+    void Remove() const;
+};
+
+// The journals of ended instances that hold records, newest first; those that hold nothing
+// that can be restored are removed.
+std::vector<LeftOverJournal> TakeLeftOverJournals();

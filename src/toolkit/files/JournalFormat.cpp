@@ -1,0 +1,217 @@
+#include "toolkit/files/JournalFormat.h"
+
+#include <array>
+
+namespace {
+
+constexpr char Magic[] = "ZELMO-JOURNAL 1\n";
+constexpr std::size_t MagicLength = sizeof Magic - 1;
+// The length and the checksum before each payload.
+constexpr std::size_t EntryHead = 8;
+
+enum class Kind : std::uint8_t { Snapshot = 1, ListChange = 2, FieldChange = 3 };
+
+std::uint32_t Checksum(const char* Bytes, std::size_t Length) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> made{};
+        for (std::uint32_t value = 0; value < 256; ++value) {
+            std::uint32_t crc = value;
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = (crc & 1) != 0 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+            }
+            made[value] = crc;
+        }
+        return made;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t index = 0; index < Length; ++index) {
+        crc = table[(crc ^ static_cast<unsigned char>(Bytes[index])) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void PutNumber(std::string& Out, std::uint64_t Value, int Bytes) {
+    for (int index = 0; index < Bytes; ++index) {
+        Out.push_back(static_cast<char>((Value >> (8 * index)) & 0xFF));
+    }
+}
+
+void PutText(std::string& Out, const QString& Text) {
+    const QByteArray bytes = Text.toUtf8();
+    PutNumber(Out, static_cast<std::uint32_t>(bytes.size()), 4);
+    Out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string Entry(Kind EntryKind, std::int64_t ChangedAt, const std::string& Body) {
+    std::string payload;
+    payload.reserve(Body.size() + 9);
+    payload.push_back(static_cast<char>(EntryKind));
+    PutNumber(payload, static_cast<std::uint64_t>(ChangedAt), 8);
+    payload += Body;
+    std::string entry;
+    entry.reserve(EntryHead + payload.size());
+    PutNumber(entry, payload.size(), 4);
+    PutNumber(entry, Checksum(payload.data(), payload.size()), 4);
+    entry += payload;
+    return entry;
+}
+
+// Reads a payload from its start; any read past its end fails the whole payload.
+class PayloadReader {
+public:
+    PayloadReader(const char* Bytes, std::size_t Length)
+        : bytes(Bytes)
+        , length(Length) {}
+
+    std::optional<std::uint64_t> Number(int Bytes) {
+        if (length - offset < static_cast<std::size_t>(Bytes)) {
+            return std::nullopt;
+        }
+        std::uint64_t value = 0;
+        for (int index = 0; index < Bytes; ++index) {
+            value |= std::uint64_t{static_cast<unsigned char>(bytes[offset + index])}
+                     << (8 * index);
+        }
+        offset += static_cast<std::size_t>(Bytes);
+        return value;
+    }
+
+    std::optional<QString> Text() {
+        const auto size = Number(4);
+        if (!size || length - offset < *size) {
+            return std::nullopt;
+        }
+        const QByteArray utf8(bytes + offset, static_cast<qsizetype>(*size));
+        offset += *size;
+        QString text = QString::fromUtf8(utf8);
+        // Text that does not come back to the same bytes was never written by the journal.
+        if (text.toUtf8() != utf8) {
+            return std::nullopt;
+        }
+        return text;
+    }
+
+    bool AtEnd() const { return offset == length; }
+
+private:
+    const char* bytes;
+    std::size_t length;
+    std::size_t offset = 0;
+};
+
+// Applies one payload to the state; false, with the state untouched, when it does not fit it.
+bool Apply(PayloadReader& Payload, std::optional<JournalState>& State) {
+    const auto kind = Payload.Number(1);
+    const auto changedAt = Payload.Number(8);
+    if (!kind || !changedAt) {
+        return false;
+    }
+    if (static_cast<Kind>(*kind) == Kind::Snapshot) {
+        JournalState read;
+        const auto fieldCount = Payload.Number(4);
+        if (!fieldCount || *fieldCount > 16) {
+            return false;
+        }
+        for (std::uint64_t field = 0; field < *fieldCount; ++field) {
+            const auto text = Payload.Text();
+            if (!text) {
+                return false;
+            }
+            read.Fields << *text;
+        }
+        const auto list = Payload.Text();
+        if (!list || !Payload.AtEnd()) {
+            return false;
+        }
+        read.List = *list;
+        read.ChangedAt = static_cast<std::int64_t>(*changedAt);
+        State = std::move(read);
+        return true;
+    }
+    if (!State) {
+        return false;
+    }
+    if (static_cast<Kind>(*kind) == Kind::ListChange) {
+        const auto position = Payload.Number(4);
+        const auto removed = Payload.Number(4);
+        const auto added = Payload.Text();
+        const auto length = static_cast<std::uint64_t>(State->List.size());
+        if (!position || !removed || !added || !Payload.AtEnd() || *position > length ||
+            *removed > length - *position) {
+            return false;
+        }
+        State->List.replace(static_cast<qsizetype>(*position), static_cast<qsizetype>(*removed),
+                            *added);
+    } else if (static_cast<Kind>(*kind) == Kind::FieldChange) {
+        const auto field = Payload.Number(1);
+        const auto text = Payload.Text();
+        if (!field || !text || !Payload.AtEnd() ||
+            *field >= static_cast<std::uint64_t>(State->Fields.size())) {
+            return false;
+        }
+        State->Fields[static_cast<qsizetype>(*field)] = *text;
+    } else {
+        return false;
+    }
+    State->ChangedAt = static_cast<std::int64_t>(*changedAt);
+    return true;
+}
+
+} // namespace
+
+std::string JournalHeader() {
+    return {Magic, MagicLength};
+}
+
+std::string SnapshotEntry(const JournalState& State) {
+    std::string body;
+    PutNumber(body, static_cast<std::uint32_t>(State.Fields.size()), 4);
+    for (const QString& field : State.Fields) {
+        PutText(body, field);
+    }
+    PutText(body, State.List);
+    return Entry(Kind::Snapshot, State.ChangedAt, body);
+}
+
+std::string ListChangeEntry(std::int64_t ChangedAt, int Position, int Removed,
+                            const QString& Added) {
+    std::string body;
+    PutNumber(body, static_cast<std::uint32_t>(Position), 4);
+    PutNumber(body, static_cast<std::uint32_t>(Removed), 4);
+    PutText(body, Added);
+    return Entry(Kind::ListChange, ChangedAt, body);
+}
+
+std::string FieldChangeEntry(std::int64_t ChangedAt, int Field, const QString& Text) {
+    std::string body;
+    PutNumber(body, static_cast<std::uint8_t>(Field), 1);
+    PutText(body, Text);
+    return Entry(Kind::FieldChange, ChangedAt, body);
+}
+
+std::optional<JournalState> ReadJournal(const std::string& Bytes) {
+    if (Bytes.compare(0, MagicLength, Magic, MagicLength) != 0) {
+        return std::nullopt;
+    }
+    std::optional<JournalState> state;
+    std::size_t offset = MagicLength;
+    while (Bytes.size() - offset >= EntryHead) {
+        PayloadReader head(Bytes.data() + offset, EntryHead);
+        const std::uint64_t length = *head.Number(4);
+        const auto checksum = static_cast<std::uint32_t>(*head.Number(4));
+        if (length > Bytes.size() - offset - EntryHead) {
+            break;
+        }
+        const char* payload = Bytes.data() + offset + EntryHead;
+        if (Checksum(payload, length) != checksum) {
+            break;
+        }
+        // A change that does not fit is damage the checksum missed: nothing after it is trusted.
+        PayloadReader reader(payload, length);
+        if (!Apply(reader, state)) {
+            break;
+        }
+        offset += EntryHead + length;
+    }
+    return state;
+}
