@@ -37,19 +37,14 @@ const char* const FolderName = "Zelmo";
 const char* const FolderName = "zelmo";
 #endif
 
-// Made when first needed, and tried again at the next need after a failure.
-JournalFolder* OpenFolder(std::string& Problem) {
-    static std::unique_ptr<JournalFolder> folder;
-    if (folder == nullptr) {
-        const QString home = StateHome();
-        if (home.isEmpty()) {
-            Problem = "no folder for it: HOME is not set";
-            return nullptr;
-        }
-        folder =
-            JournalFolder::Open(QDir::toNativeSeparators(home).toStdString(), FolderName, Problem);
+// Opened at each need, so that a state folder that could not be used at one can be at the next.
+std::unique_ptr<JournalFolder> OpenFolder(std::string& Problem) {
+    const QString home = StateHome();
+    if (home.isEmpty()) {
+        Problem = "no folder for it: HOME is not set";
+        return nullptr;
     }
-    return folder.get();
+    return JournalFolder::Open(QDir::toNativeSeparators(home).toStdString(), FolderName, Problem);
 }
 
 std::int64_t Now() {
@@ -81,7 +76,7 @@ RecoveryJournal::~RecoveryJournal() {
 void RecoveryJournal::Start() {
     Discard();
     std::string problem;
-    JournalFolder* folder = OpenFolder(problem);
+    const std::unique_ptr<JournalFolder> folder = OpenFolder(problem);
     std::unique_ptr<JournalFile> made = folder != nullptr ? folder->Create(problem) : nullptr;
     if (made == nullptr) {
         Report(problem);
@@ -90,7 +85,9 @@ void RecoveryJournal::Start() {
     file = std::move(made);
     written = 0;
     failed = false;
-    WriteAfresh();
+    JournalState state = currentState();
+    state.ChangedAt = Now();
+    Write(JournalHeader() + SnapshotEntry(state));
 }
 
 void RecoveryJournal::SyncNow() {
@@ -134,7 +131,7 @@ void RecoveryJournal::Write(const std::string& Entry) {
         file->Truncate(written);
         failed = true;
         lastAttempt = Now();
-        Report("it could not be written");
+        Report("it could not be written, the disk full or failing");
         return;
     }
     written += Entry.size();
@@ -148,15 +145,9 @@ void RecoveryJournal::Write(const std::string& Entry) {
 void RecoveryJournal::WriteAfresh() {
     JournalState state = currentState();
     state.ChangedAt = Now();
-    lastAttempt = state.ChangedAt;
-    if (!file->Truncate(0)) {
-        failed = true;
-        Report("it could not be written");
-        return;
-    }
-    written = 0;
+    // After the entries that went whole, so that a failure again leaves them as they were.
     failed = false;
-    Write(JournalHeader() + SnapshotEntry(state));
+    Write(written == 0 ? JournalHeader() + SnapshotEntry(state) : SnapshotEntry(state));
     if (!failed && reported) {
         std::fputs("zelmo: the recovery journal is written again\n", stderr);
         reported = false;
@@ -205,7 +196,7 @@ void LeftOverJournal::Remove() const {
 std::vector<LeftOverJournal> TakeLeftOverJournals() {
     std::vector<LeftOverJournal> found;
     std::string problem;
-    JournalFolder* folder = OpenFolder(problem);
+    const std::unique_ptr<JournalFolder> folder = OpenFolder(problem);
     if (folder == nullptr) {
         return found;
     }

@@ -42,6 +42,7 @@ public:
 
 private:
     void Write(const std::string& Entry);
+    // Writes the whole state after a failure, for the changes the journal missed.
     void WriteAfresh();
     void Report(const std::string& Problem);
     void SyncLoop();
