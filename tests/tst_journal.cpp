@@ -52,16 +52,17 @@ WrittenJournal SampleJournal() {
     };
     state.List += "tkf0101a002b" + Paragraph;
     state.ChangedAt = 2000;
-    add(ListChangeEntry(2000, 13, 0, "tkf0101a002b" + Paragraph));
     state.Fields[4] = "003";
+    add(ChangesEntry(2000, ListChange(13, 0, "tkf0101a002b" + Paragraph) + FieldChange(4, "003")));
+    state.Fields[0] = "tkx";
     state.ChangedAt = 3000;
-    add(FieldChangeEntry(3000, 4, "003"));
+    add(ChangesEntry(3000, FieldChange(0, "tkx")));
     state.List.remove(13, 13);
     state.ChangedAt = 4000;
-    add(ListChangeEntry(4000, 13, 13, {}));
+    add(ChangesEntry(4000, ListChange(13, 13, {})));
     state.List = "x\u00e9" + Paragraph + state.List;
     state.ChangedAt = 5000;
-    add(ListChangeEntry(5000, 0, 0, "x\u00e9" + Paragraph));
+    add(ChangesEntry(5000, ListChange(0, 0, "x\u00e9" + Paragraph)));
     return journal;
 }
 
@@ -213,19 +214,24 @@ void TstJournal::damagedJournalRestoresNoWrongRecord() {
 
 void TstJournal::changesThatDoNotFitAreRefused_data() {
     QTest::addColumn<QByteArray>("change");
-    QTest::newRow("removes past the end")
-        << QByteArray::fromStdString(ListChangeEntry(2, 10, 5, "x"));
-    QTest::newRow("starts past the end")
-        << QByteArray::fromStdString(ListChangeEntry(2, 20, 0, "x"));
-    QTest::newRow("a field that is not there")
-        << QByteArray::fromStdString(FieldChangeEntry(2, 5, "x"));
+    const auto entry = [](const std::string& Changes) {
+        return QByteArray::fromStdString(ChangesEntry(2, Changes));
+    };
+    QTest::newRow("removes past the end") << entry(ListChange(10, 5, "x"));
+    QTest::newRow("starts past the end") << entry(ListChange(20, 0, "x"));
+    QTest::newRow("a field that is not there") << entry(FieldChange(5, "x"));
+    // The changes of one entry come all or none: the first are undone.
+    QTest::newRow("a list change, then one that does not fit")
+        << entry(ListChange(0, 3, "abcdef") + FieldChange(0, "zz") + ListChange(30, 0, "x"));
+    QTest::newRow("a change cut short") << entry(FieldChange(0, "zz") + std::string(1, '\2'));
+    QTest::newRow("no change") << entry({});
     QTest::newRow("a second header") << QByteArray::fromStdString(JournalHeader());
 }
 
 void TstJournal::changesThatDoNotFitAreRefused() {
     QFETCH(QByteArray, change);
     const JournalState first{"tkf0101a001a", {"tk", "f01", "01", "a", "002"}, 1};
-    const std::string good = ListChangeEntry(3, 12, 0, Paragraph);
+    const std::string good = ChangesEntry(3, ListChange(12, 0, Paragraph));
     const auto read =
         ReadJournal(JournalHeader() + SnapshotEntry(first) + change.toStdString() + good);
     QVERIFY(SameState(read, first));

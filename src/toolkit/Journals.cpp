@@ -10,6 +10,8 @@
 #include "toolkit/widgets/FirstFrame.h"
 #include "toolkit/widgets/MemoWidget.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QLineEdit>
@@ -28,6 +30,28 @@ QTextDocument& DocumentOf(const TMemo& Memo) {
 
 int ListLength(const QTextDocument& Document) {
     return Document.characterCount() - 1;
+}
+
+// Input that may change the text, and the repaint that shows a change.
+bool EndsAPieceOfInput(const QEvent& Event) {
+    switch (Event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::Wheel:
+    case QEvent::Close:
+    case QEvent::UpdateRequest:
+    case QEvent::Timer:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int RecordCount(const QString& List) {
@@ -70,6 +94,13 @@ public:
         }
         WidgetOf(unsaved)->installEventFilter(this);
         window.installEventFilter(this);
+        // The changes of one piece of input go to the journal together, before the next input
+        // and before the frame that shows them.
+        QCoreApplication::instance()->installEventFilter(this);
+        if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                    [this] { journal.Flush(); });
+        }
         if (unsaved.Enabled()) {
             journal.Start();
         }
@@ -97,6 +128,9 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (EndsAPieceOfInput(*Event)) {
+            journal.Flush();
+        }
         if (Watched == &window && Event->type() == QEvent::Show) {
             // Asked once, when the window is there to be seen behind the question.
             window.removeEventFilter(this);
@@ -154,6 +188,7 @@ private:
         });
         unsaved.SetEnabled(true);
         // The journal being restored goes next: this one must be on the disk first.
+        journal.Flush();
         journal.SyncNow();
     }
 

@@ -65,6 +65,7 @@ RecoveryJournal::RecoveryJournal(std::function<JournalState()> CurrentState)
     , syncer([this] { SyncLoop(); }) {}
 
 RecoveryJournal::~RecoveryJournal() {
+    Flush();
     {
         const std::lock_guard<std::mutex> guard(syncLock);
         stopping = true;
@@ -85,6 +86,7 @@ void RecoveryJournal::Start() {
     file = std::move(made);
     written = 0;
     failed = false;
+    pending.clear();
     JournalState state = currentState();
     state.ChangedAt = Now();
     Write(JournalHeader() + SnapshotEntry(state));
@@ -98,14 +100,23 @@ void RecoveryJournal::SyncNow() {
 
 void RecoveryJournal::ListChanged(int Position, int Removed, const QString& Added) {
     if (file != nullptr) {
-        Write(ListChangeEntry(Now(), Position, Removed, Added));
+        pending += ListChange(Position, Removed, Added);
     }
 }
 
 void RecoveryJournal::FieldChanged(int Field, const QString& Text) {
     if (file != nullptr) {
-        Write(FieldChangeEntry(Now(), Field, Text));
+        pending += FieldChange(Field, Text);
     }
+}
+
+void RecoveryJournal::Flush() {
+    if (file == nullptr || pending.empty()) {
+        return;
+    }
+    const std::string entry = ChangesEntry(Now(), pending);
+    pending.clear();
+    Write(entry);
 }
 
 void RecoveryJournal::Discard() {
@@ -114,6 +125,7 @@ void RecoveryJournal::Discard() {
     }
     file->Remove();
     file.reset();
+    pending.clear();
     const std::lock_guard<std::mutex> guard(syncLock);
     unsynced.reset();
 }
@@ -145,6 +157,7 @@ void RecoveryJournal::Write(const std::string& Entry) {
 void RecoveryJournal::WriteAfresh() {
     JournalState state = currentState();
     state.ChangedAt = Now();
+    pending.clear();
     // After the entries that went whole, so that a failure again leaves them as they were.
     failed = false;
     Write(written == 0 ? JournalHeader() + SnapshotEntry(state) : SnapshotEntry(state));

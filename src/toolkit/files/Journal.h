@@ -18,9 +18,11 @@ class JournalFolder;
 // Whether the user has turned the journal off (ZELMO_JOURNAL=off).
 bool JournalTurnedOff();
 
-// The journal of this instance's unsaved work. Each change is written before the call returns,
-// so that it outlives the process; a thread of its own puts it on the disk within a second. A
-// journal that cannot be written is said once on the error output and never stops the caller.
+// The journal of this instance's unsaved work. The changes one piece of input makes are written
+// together at Flush, which the caller runs before the next input and before the window shows
+// them, so that they outlive the process; a thread of its own puts them on the disk within a
+// second. A journal that cannot be written is said once on the error output and never stops
+// the caller.
 class RecoveryJournal {
 public:
     // CurrentState gives the whole state whenever the journal starts afresh.
@@ -37,6 +39,8 @@ public:
     bool Started() const { return file != nullptr; }
     void ListChanged(int Position, int Removed, const QString& Added);
     void FieldChanged(int Field, const QString& Text);
+    // Writes the changes made since the last flush as one entry.
+    void Flush();
     // Removes the journal: nothing in it needs keeping.
     void Discard();
 
@@ -49,6 +53,8 @@ private:
 
     std::function<JournalState()> currentState;
     std::shared_ptr<JournalFile> file;
+    // The changes not yet written.
+    std::string pending;
     // The bytes of the file known to be whole entries.
     std::size_t written = 0;
     // A write failed: the next change tries the whole state again, at most once a second.

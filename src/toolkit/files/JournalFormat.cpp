@@ -1,6 +1,7 @@
 #include "toolkit/files/JournalFormat.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -9,7 +10,9 @@ constexpr std::size_t MagicLength = sizeof Magic - 1;
 // The length and the checksum before each payload.
 constexpr std::size_t EntryHead = 8;
 
-enum class Kind : std::uint8_t { Snapshot = 1, ListChange = 2, FieldChange = 3 };
+// An entry is the whole state or the changes one piece of input made; the changes are kinds
+// of their own inside it.
+enum class Kind : std::uint8_t { Snapshot = 1, Changes = 4, ListChange = 2, FieldChange = 3 };
 
 std::uint32_t Checksum(const char* Bytes, std::size_t Length) {
     static const auto table = [] {
@@ -99,7 +102,48 @@ private:
     std::size_t offset = 0;
 };
 
-// Applies one payload to the state; false, with the state untouched, when it does not fit it.
+// Undoes the changes of an entry applied so far, when a later one of it does not fit.
+struct Undo {
+    bool List;
+    int Position;
+    int Length;
+    QString Before;
+};
+
+// Applies one change to the state and notes how to undo it; false when it does not fit.
+bool ApplyChange(PayloadReader& Payload, JournalState& State, std::vector<Undo>& Undos) {
+    const auto kind = Payload.Number(1);
+    if (kind && static_cast<Kind>(*kind) == Kind::ListChange) {
+        const auto position = Payload.Number(4);
+        const auto removed = Payload.Number(4);
+        const auto added = Payload.Text();
+        const auto length = static_cast<std::uint64_t>(State.List.size());
+        if (!position || !removed || !added || *position > length ||
+            *removed > length - *position) {
+            return false;
+        }
+        const auto from = static_cast<qsizetype>(*position);
+        const auto count = static_cast<qsizetype>(*removed);
+        Undos.push_back({true, static_cast<int>(from), static_cast<int>(added->size()),
+                         State.List.mid(from, count)});
+        State.List.replace(from, count, *added);
+        return true;
+    }
+    if (kind && static_cast<Kind>(*kind) == Kind::FieldChange) {
+        const auto field = Payload.Number(1);
+        const auto text = Payload.Text();
+        if (!field || !text || *field >= static_cast<std::uint64_t>(State.Fields.size())) {
+            return false;
+        }
+        const auto index = static_cast<qsizetype>(*field);
+        Undos.push_back({false, static_cast<int>(index), 0, State.Fields[index]});
+        State.Fields[index] = *text;
+        return true;
+    }
+    return false;
+}
+
+// Applies one payload to the state: all of its changes, or, when one does not fit, none.
 bool Apply(PayloadReader& Payload, std::optional<JournalState>& State) {
     const auto kind = Payload.Number(1);
     const auto changedAt = Payload.Number(8);
@@ -128,30 +172,22 @@ bool Apply(PayloadReader& Payload, std::optional<JournalState>& State) {
         State = std::move(read);
         return true;
     }
-    if (!State) {
+    // The writer never writes an entry without a change.
+    if (!State || static_cast<Kind>(*kind) != Kind::Changes || Payload.AtEnd()) {
         return false;
     }
-    if (static_cast<Kind>(*kind) == Kind::ListChange) {
-        const auto position = Payload.Number(4);
-        const auto removed = Payload.Number(4);
-        const auto added = Payload.Text();
-        const auto length = static_cast<std::uint64_t>(State->List.size());
-        if (!position || !removed || !added || !Payload.AtEnd() || *position > length ||
-            *removed > length - *position) {
+    std::vector<Undo> undos;
+    while (!Payload.AtEnd()) {
+        if (!ApplyChange(Payload, *State, undos)) {
+            for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
+                if (undo->List) {
+                    State->List.replace(undo->Position, undo->Length, undo->Before);
+                } else {
+                    State->Fields[undo->Position] = undo->Before;
+                }
+            }
             return false;
         }
-        State->List.replace(static_cast<qsizetype>(*position), static_cast<qsizetype>(*removed),
-                            *added);
-    } else if (static_cast<Kind>(*kind) == Kind::FieldChange) {
-        const auto field = Payload.Number(1);
-        const auto text = Payload.Text();
-        if (!field || !text || !Payload.AtEnd() ||
-            *field >= static_cast<std::uint64_t>(State->Fields.size())) {
-            return false;
-        }
-        State->Fields[static_cast<qsizetype>(*field)] = *text;
-    } else {
-        return false;
     }
     State->ChangedAt = static_cast<std::int64_t>(*changedAt);
     return true;
@@ -173,20 +209,23 @@ std::string SnapshotEntry(const JournalState& State) {
     return Entry(Kind::Snapshot, State.ChangedAt, body);
 }
 
-std::string ListChangeEntry(std::int64_t ChangedAt, int Position, int Removed,
-                            const QString& Added) {
-    std::string body;
-    PutNumber(body, static_cast<std::uint32_t>(Position), 4);
-    PutNumber(body, static_cast<std::uint32_t>(Removed), 4);
-    PutText(body, Added);
-    return Entry(Kind::ListChange, ChangedAt, body);
+std::string ListChange(int Position, int Removed, const QString& Added) {
+    std::string change(1, static_cast<char>(Kind::ListChange));
+    PutNumber(change, static_cast<std::uint32_t>(Position), 4);
+    PutNumber(change, static_cast<std::uint32_t>(Removed), 4);
+    PutText(change, Added);
+    return change;
 }
 
-std::string FieldChangeEntry(std::int64_t ChangedAt, int Field, const QString& Text) {
-    std::string body;
-    PutNumber(body, static_cast<std::uint8_t>(Field), 1);
-    PutText(body, Text);
-    return Entry(Kind::FieldChange, ChangedAt, body);
+std::string FieldChange(int Field, const QString& Text) {
+    std::string change(1, static_cast<char>(Kind::FieldChange));
+    PutNumber(change, static_cast<std::uint8_t>(Field), 1);
+    PutText(change, Text);
+    return change;
+}
+
+std::string ChangesEntry(std::int64_t ChangedAt, const std::string& Changes) {
+    return Entry(Kind::Changes, ChangedAt, Changes);
 }
 
 std::optional<JournalState> ReadJournal(const std::string& Bytes) {

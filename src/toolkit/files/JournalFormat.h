@@ -18,13 +18,15 @@ struct JournalState {
 
 // The journal is a header and then entries, each its payload's length and checksum before the
 // payload, so that a reader finds where a torn or damaged end begins. The first entry is the
-// whole state; each after it is one change.
+// whole state; each after it holds the changes one piece of input made, read all or none, so
+// that no state is restored that the window never showed.
 std::string JournalHeader();
 std::string SnapshotEntry(const JournalState& State);
-// Position and Removed count the list's UTF-16 units, as the list measures them.
-std::string ListChangeEntry(std::int64_t ChangedAt, int Position, int Removed,
-                            const QString& Added);
-std::string FieldChangeEntry(std::int64_t ChangedAt, int Field, const QString& Text);
+// One change, for a changes entry. Position and Removed count the list's UTF-16 units, as the
+// list measures them.
+std::string ListChange(int Position, int Removed, const QString& Added);
+std::string FieldChange(int Field, const QString& Text);
+std::string ChangesEntry(std::int64_t ChangedAt, const std::string& Changes);
 
 // The state the journal's entries build up to, up to the first entry that is torn, damaged or
 // does not fit the state before it; nothing when not even the first entry is whole.
