@@ -31,6 +31,8 @@ runs=0
 main_window=
 # The state folder of every run of this test, where zelmo keeps its recovery journals.
 state_home=$scratch/state
+# Set while a start is to offer the records of a journal left over.
+offer_expected=
 # NAME=value pairs a test adds to zelmo's environment.
 zelmo_environment=()
 
@@ -219,7 +221,10 @@ run_zelmo() {
     wait_until "zelmo to start" test -s "$run_dir/pid"
     zelmo_pid=$(cat "$run_dir/pid")
     main_window=$(wait_for_window Zelmof1)
-    focus "$main_window"
+    # A start that offers to restore records asks at once, and the question takes the activation.
+    if [ -z "$offer_expected" ]; then
+        focus "$main_window"
+    fi
 }
 
 zelmo_running() {
