@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The widget test suites whose code differs on Windows, cross-built, under Wine on the offscreen
 # platform: the writer and its failures, the paths the user is shown, the closing question and
-# the signals. Usage: bash widget_tests.sh <build-windows folder> [suite...]
+# the signals, the recovery journal. Usage: bash widget_tests.sh <build-windows folder> [suite...]
 set -euo pipefail
 
 build=$(realpath "${1:?the build-windows folder}")
 shift
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(tst_textfile tst_windowssave tst_savefailures tst_saving tst_savekill tst_closing)
+[ ${#suites[@]} -gt 0 ] || suites=(tst_textfile tst_windowssave tst_savefailures tst_saving tst_savekill tst_closing tst_journal)
 
 # shellcheck source-path=SCRIPTDIR source=../e2e/checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/checks.sh"
