@@ -203,7 +203,9 @@ private:
 TRecoveryJournal::TRecoveryJournal(TForm& Owner)
     : owner(Owner) {}
 
-TRecoveryJournal::~TRecoveryJournal() = default;
+TRecoveryJournal::~TRecoveryJournal() {
+    owner.onCloseAgreed = nullptr;
+}
 
 void TRecoveryJournal::Keep(TMemo* List, std::vector<TEdit*> Fields, TButton* Unsaved) {
     if (JournalTurnedOff()) {

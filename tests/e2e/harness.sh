@@ -29,8 +29,9 @@ zelmo_pid=
 run_dir=
 runs=0
 main_window=
-# The state folder of every run of this test, where zelmo keeps its recovery journals.
-state_home=$scratch/state
+# Where zelmo keeps its recovery journals: each run's own, unless a test that restores records
+# of an earlier run sets one for all its runs.
+state_home=
 # Set while a start is to offer the records of a journal left over.
 offer_expected=
 # NAME=value pairs a test adds to zelmo's environment.
@@ -181,8 +182,8 @@ CONFIG
 
 # Starts zelmo in a fresh folder of its own (working folder, home, configuration, runtime), with
 # nothing of the caller's environment but the sanitizers' options, waits for its window and
-# activates it. Each run gets its own folder, so a second run sees no trace of the first, but
-# for the recovery journals: the test's runs share a state folder, which no other test sees.
+# activates it. Each run gets its own folder, so a second run sees no trace of the first, not
+# even a recovery journal, unless the test has set $state_home.
 start_zelmo() {
     runs=$((runs + 1))
     run_dir=$scratch/run$runs
@@ -192,7 +193,7 @@ start_zelmo() {
         DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"
         HOME="$run_dir/home" XDG_CONFIG_HOME="$run_dir/config" XDG_DATA_HOME="$run_dir/data"
         XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime"
-        XDG_STATE_HOME="$state_home")
+        XDG_STATE_HOME="${state_home:-$run_dir/state}")
     local name
     for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
         if [ -n "${!name:-}" ]; then

@@ -7,6 +7,9 @@
 # shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
+# Every run keeps its journal where the next looks for it.
+state_home=$scratch/state
+
 journal_folder=$state_home/zelmo
 
 journals() {

@@ -9,6 +9,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 session_manager=$(realpath "${2:?path of the tests session manager}")
+# The runs share their recovery journals: the last restores the records of the one before.
+state_home=$scratch/state
 manager_pid=
 manager_dir=
 

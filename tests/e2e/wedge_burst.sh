@@ -5,6 +5,9 @@
 # shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
+# Every run keeps its journal where the next looks for it.
+state_home=$scratch/state
+
 grades=(a b c d e)
 keys=()
 records=()

@@ -75,7 +75,11 @@ RecoveryJournal::~RecoveryJournal() {
 }
 
 void RecoveryJournal::Start() {
-    Discard();
+    // A journal already started takes the whole state after what it holds.
+    if (file != nullptr) {
+        WriteAfresh();
+        return;
+    }
     std::string problem;
     const std::unique_ptr<JournalFolder> folder = OpenFolder(problem);
     std::unique_ptr<JournalFile> made = folder != nullptr ? folder->Create(problem) : nullptr;
@@ -85,11 +89,7 @@ void RecoveryJournal::Start() {
     }
     file = std::move(made);
     written = 0;
-    failed = false;
-    pending.clear();
-    JournalState state = currentState();
-    state.ChangedAt = Now();
-    Write(JournalHeader() + SnapshotEntry(state));
+    WriteAfresh();
 }
 
 void RecoveryJournal::SyncNow() {

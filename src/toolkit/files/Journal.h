@@ -32,7 +32,7 @@ public:
     RecoveryJournal(const RecoveryJournal&) = delete;
     RecoveryJournal& operator=(const RecoveryJournal&) = delete;
 
-    // Starts a journal afresh with the current state.
+    // Starts a journal with the current state; a journal already started takes it afresh.
     void Start();
     // Puts what is written on the disk before returning, rather than within the second.
     void SyncNow();
