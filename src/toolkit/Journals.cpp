@@ -92,10 +92,8 @@ public:
                 journal.FieldChanged(static_cast<int>(index), Text);
             });
         }
-        WidgetOf(unsaved)->installEventFilter(this);
-        window.installEventFilter(this);
-        // The changes of one piece of input go to the journal together, before the next input
-        // and before the frame that shows them.
+        // Sees every event: the changes of one piece of input go to the journal together, before
+        // the next input and before the frame that shows them.
         QCoreApplication::instance()->installEventFilter(this);
         if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
@@ -131,11 +129,11 @@ protected:
         if (EndsAPieceOfInput(*Event)) {
             journal.Flush();
         }
-        if (Watched == &window && Event->type() == QEvent::Show) {
+        if (Watched == &window && Event->type() == QEvent::Show && !offered) {
             // Asked once, when the window is there to be seen behind the question.
-            window.removeEventFilter(this);
+            offered = true;
             AfterFirstFrame(window, [this] { OfferLeftOver(); });
-        } else if (Watched != &window && Event->type() == QEvent::EnabledChange) {
+        } else if (Watched == WidgetOf(unsaved) && Event->type() == QEvent::EnabledChange) {
             if (!unsaved.Enabled()) {
                 journal.Discard();
             } else if (!journal.Started()) {
@@ -197,6 +195,7 @@ private:
     std::vector<TEdit*> fields;
     TButton& unsaved;
     int listLength = 0;
+    bool offered = false;
     RecoveryJournal journal;
 };
 

@@ -48,8 +48,6 @@ public:
     // The journals that no running process holds, each now locked by this one.
     std::vector<std::unique_ptr<JournalFile>> TakeLeftOver();
 
-    const std::string& Path() const { return path; }
-
 private:
     JournalFolder(std::string Path, Descriptor Folder)
         : path(std::move(Path))
