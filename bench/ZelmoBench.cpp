@@ -285,10 +285,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid()) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
     }
-    // Zelmo's recovery journals go to a state folder of the run's own, which no start of an
-    // earlier run has left a journal in to offer.
+    // Zelmo's recovery journals go to a state folder of each process's own: a measuring
+    // process ends with records unsaved, and its journal would be offered to the next.
     const QTemporaryDir stateFolder;
-    if (argc == 1 && stateFolder.isValid()) {
+    if (stateFolder.isValid()) {
         qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder.path()));
     }
     try {
