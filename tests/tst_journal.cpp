@@ -4,6 +4,7 @@
 #include "support/SmallDisk.h"
 #include "toolkit/files/JournalFormat.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -306,7 +307,9 @@ void TstJournal::newestIsOfferedFirst() {
     window.Start();
     ShowAnswering(mrNo);
     QCOMPARE(offers, QStringList());
-    QTest::qWait(20);
+    // The later journal must carry a later time.
+    const qint64 first = QDateTime::currentMSecsSinceEpoch();
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > first);
     window.TypeGrades("22");
     older = MainWindowFixture();
     DropWindow();
@@ -375,7 +378,6 @@ void TstJournal::runningInstanceIsNotOffered() {
     MainWindowFixture running = std::move(window);
     window.Start();
     ShowAnswering(mrYes);
-    QTest::qWait(50);
     QCOMPARE(offers, QStringList());
     QCOMPARE(window->Memo1->Lines->Count(), 0);
     // Both keep journals of their own.
