@@ -1,7 +1,7 @@
 #include "support/Files.h"
 #include "support/MainWindow.h"
 #include "support/Patience.h"
-#include "toolkit/files/JournalFormat.h"
+#include "toolkit/files/Journal.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -116,7 +116,7 @@ class TstJournalKill : public QObject {
 
 private slots:
     void killLosesNothingShown();
-    void everythingKeyedReachesTheDisk();
+    void everythingKeyedReachesTheDiskAndOutlivesTheKill();
 };
 
 void TstJournalKill::killLosesNothingShown() {
@@ -188,7 +188,7 @@ void TstJournalKill::killLosesNothingShown() {
 #endif
 }
 
-void TstJournalKill::everythingKeyedReachesTheDisk() {
+void TstJournalKill::everythingKeyedReachesTheDiskAndOutlivesTheKill() {
 #ifdef Q_OS_UNIX
     QTemporaryDir state;
     QVERIFY(state.isValid());
@@ -217,8 +217,15 @@ void TstJournalKill::everythingKeyedReachesTheDisk() {
         return length;
     };
     QTRY_COMPARE_WITH_TIMEOUT(syncedLength(), QFileInfo(journal).size(), PatienceMs);
+
+    // Another instance leaves the running one's journal alone, and takes it once it is killed.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    QVERIFY(TakeLeftOverJournals().empty());
     keyer.kill();
     QVERIFY(keyer.waitForFinished(PatienceMs));
+    const std::vector<LeftOverJournal> left = TakeLeftOverJournals();
+    QCOMPARE(left.size(), std::size_t{1});
+    QCOMPARE(left.front().State.List, StatesOfSteps().back().List);
 #else
     QSKIP("The sync is watched through the POSIX call.");
 #endif
