@@ -160,7 +160,10 @@ void RecoveryJournal::WriteAfresh() {
     pending.clear();
     // After the entries that went whole, so that a failure again leaves them as they were.
     failed = false;
-    Write(written == 0 ? JournalHeader() + SnapshotEntry(state) : SnapshotEntry(state));
+    if (written == 0) {
+        Write(JournalHeader());
+    }
+    Write(SnapshotEntry(state));
     if (!failed && reported) {
         std::fputs("zelmo: the recovery journal is written again\n", stderr);
         reported = false;

@@ -14,21 +14,39 @@ constexpr std::size_t EntryHead = 8;
 // of their own inside it.
 enum class Kind : std::uint8_t { Snapshot = 1, Changes = 4, ListChange = 2, FieldChange = 3 };
 
+// CRC-32, eight bytes at a step: a whole list's state is checksummed while the user waits.
 std::uint32_t Checksum(const char* Bytes, std::size_t Length) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> made{};
+    static const auto tables = [] {
+        std::array<std::array<std::uint32_t, 256>, 8> made{};
         for (std::uint32_t value = 0; value < 256; ++value) {
             std::uint32_t crc = value;
             for (int bit = 0; bit < 8; ++bit) {
                 crc = (crc & 1) != 0 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
             }
-            made[value] = crc;
+            made[0][value] = crc;
+        }
+        for (std::size_t table = 1; table < made.size(); ++table) {
+            for (std::uint32_t value = 0; value < 256; ++value) {
+                const std::uint32_t before = made[table - 1][value];
+                made[table][value] = (before >> 8) ^ made[0][before & 0xFF];
+            }
         }
         return made;
     }();
+    const auto byte = [Bytes](std::size_t Index) {
+        return std::uint32_t{static_cast<unsigned char>(Bytes[Index])};
+    };
     std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t index = 0; index < Length; ++index) {
-        crc = table[(crc ^ static_cast<unsigned char>(Bytes[index])) & 0xFF] ^ (crc >> 8);
+    std::size_t index = 0;
+    for (; Length - index >= 8; index += 8) {
+        const std::uint32_t low = crc ^ (byte(index) | byte(index + 1) << 8 |
+                                         byte(index + 2) << 16 | byte(index + 3) << 24);
+        crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
+              tables[4][low >> 24] ^ tables[3][byte(index + 4)] ^ tables[2][byte(index + 5)] ^
+              tables[1][byte(index + 6)] ^ tables[0][byte(index + 7)];
+    }
+    for (; index < Length; ++index) {
+        crc = tables[0][(crc ^ byte(index)) & 0xFF] ^ (crc >> 8);
     }
     return crc ^ 0xFFFFFFFFu;
 }
@@ -45,18 +63,22 @@ void PutText(std::string& Out, const QString& Text) {
     Out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-std::string Entry(Kind EntryKind, std::int64_t ChangedAt, const std::string& Body) {
-    std::string payload;
-    payload.reserve(Body.size() + 9);
-    payload.push_back(static_cast<char>(EntryKind));
-    PutNumber(payload, static_cast<std::uint64_t>(ChangedAt), 8);
-    payload += Body;
-    std::string entry;
-    entry.reserve(EntryHead + payload.size());
-    PutNumber(entry, payload.size(), 4);
-    PutNumber(entry, Checksum(payload.data(), payload.size()), 4);
-    entry += payload;
+// An entry is built in one string: room for the length and the checksum, the payload after.
+std::string BeginEntry(Kind EntryKind, std::int64_t ChangedAt, std::size_t Room) {
+    std::string entry(EntryHead, '\0');
+    entry.reserve(EntryHead + 9 + Room);
+    entry.push_back(static_cast<char>(EntryKind));
+    PutNumber(entry, static_cast<std::uint64_t>(ChangedAt), 8);
     return entry;
+}
+
+std::string EndEntry(std::string Entry) {
+    const std::size_t length = Entry.size() - EntryHead;
+    std::string head;
+    PutNumber(head, length, 4);
+    PutNumber(head, Checksum(Entry.data() + EntryHead, length), 4);
+    Entry.replace(0, EntryHead, head);
+    return Entry;
 }
 
 // Reads a payload from its start; any read past its end fails the whole payload.
@@ -200,13 +222,14 @@ std::string JournalHeader() {
 }
 
 std::string SnapshotEntry(const JournalState& State) {
-    std::string body;
-    PutNumber(body, static_cast<std::uint32_t>(State.Fields.size()), 4);
+    std::string entry = BeginEntry(Kind::Snapshot, State.ChangedAt,
+                                   4 + 8 * State.Fields.size() + 3 * State.List.size());
+    PutNumber(entry, static_cast<std::uint32_t>(State.Fields.size()), 4);
     for (const QString& field : State.Fields) {
-        PutText(body, field);
+        PutText(entry, field);
     }
-    PutText(body, State.List);
-    return Entry(Kind::Snapshot, State.ChangedAt, body);
+    PutText(entry, State.List);
+    return EndEntry(std::move(entry));
 }
 
 std::string ListChange(int Position, int Removed, const QString& Added) {
@@ -225,7 +248,9 @@ std::string FieldChange(int Field, const QString& Text) {
 }
 
 std::string ChangesEntry(std::int64_t ChangedAt, const std::string& Changes) {
-    return Entry(Kind::Changes, ChangedAt, Changes);
+    std::string entry = BeginEntry(Kind::Changes, ChangedAt, Changes.size());
+    entry += Changes;
+    return EndEntry(std::move(entry));
 }
 
 std::optional<JournalState> ReadJournal(const std::string& Bytes) {
