@@ -106,6 +106,7 @@ private slots:
     void changesThatDoNotFitAreRefused_data();
 
     void restoresWhatWasShown();
+    void restoresWhatWasKeyedAfterASave();
     void offerAnswered();
     void offerAnswered_data();
     void newestIsOfferedFirst();
@@ -265,6 +266,34 @@ void TstJournal::restoresWhatWasShown() {
     window->buSave->Click();
     QCOMPARE(ReadFile(saved), history);
     QCOMPARE(Journals(), QStringList());
+}
+
+void TstJournal::restoresWhatWasKeyedAfterASave() {
+    // The journal after a save starts from the list as it was saved: the records saved before
+    // come back with those keyed after, and so do the fields and the list's edits in between.
+    QVERIFY(window.Show());
+    window.TypeGrades("12");
+    const QString saved = state->filePath("history.txt");
+    ModalAnswers().SaveDialog = [saved](const std::string&) { return saved.toStdString(); };
+    window->buSave->Click();
+    QCOMPARE(Journals(), QStringList());
+    QWidget* code = WidgetOf(*window->Edit1);
+    QTest::keyClick(code, Qt::Key_Backspace);
+    QTest::keyClick(code, Qt::Key_Backspace);
+    QTest::keyClicks(code, "zz");
+    QPlainTextEdit* list = ListBox(*window);
+    list->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(list, "edited ");
+    window.TypeGrades("3");
+    const QByteArray history = window.History();
+    QCOMPARE(history, QByteArray("edited tkf0101a001a\r\ntkf0101a002b\r\nzzf0101a003c\r\n"));
+    DropWindow();
+
+    window.Start();
+    ShowAnswering(mrYes);
+    QTRY_COMPARE(offers.size(), 1);
+    QCOMPARE(window.History(), history);
+    QCOMPARE(window->Edit1->Text(), std::string("zz"));
 }
 
 void TstJournal::offerAnswered_data() {

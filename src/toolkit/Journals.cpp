@@ -101,6 +101,8 @@ public:
         }
         if (unsaved.Enabled()) {
             journal.Start();
+        } else {
+            journal.PrepareBase();
         }
     }
 
@@ -136,6 +138,7 @@ protected:
         } else if (Watched == WidgetOf(unsaved) && Event->type() == QEvent::EnabledChange) {
             if (!unsaved.Enabled()) {
                 journal.Discard();
+                journal.PrepareBase();
             } else if (!journal.Started()) {
                 journal.Start();
             }
@@ -157,7 +160,7 @@ private:
         const QTextDocument& document = DocumentOf(list);
         const int before = listLength;
         listLength = ListLength(document);
-        if (!journal.Started()) {
+        if (!journal.TakesChanges()) {
             return;
         }
         // The document may count the end of the text it never changes among the removed and
@@ -165,7 +168,11 @@ private:
         Removed = std::min(Removed, before - Position);
         Added = std::min(Added, listLength - Position);
         if (Position < 0 || Removed < 0 || Added < 0 || before - Removed + Added != listLength) {
-            journal.Start();
+            if (journal.Started()) {
+                journal.Start();
+            } else {
+                journal.PrepareBase();
+            }
             return;
         }
         QTextCursor added(const_cast<QTextDocument*>(&document));

@@ -53,6 +53,8 @@ std::int64_t Now() {
 
 // The disk is asked at most this often, and a change is on it within this and one sync.
 constexpr std::chrono::milliseconds SyncPause(250);
+// The changes kept after a base; past this the next journal takes the whole state afresh.
+constexpr std::size_t LargestSinceBase = std::size_t{1} << 20;
 
 } // namespace
 
@@ -89,7 +91,50 @@ void RecoveryJournal::Start() {
     }
     file = std::move(made);
     written = 0;
-    WriteAfresh();
+    failed = false;
+    if (!hasBase) {
+        WriteAfresh();
+        return;
+    }
+    if (!pending.empty()) {
+        sinceBase += ChangesEntry(Now(), pending);
+        pending.clear();
+    }
+    std::string base;
+    {
+        std::unique_lock<std::mutex> guard(syncLock);
+        baseDone.wait(guard, [this] { return baseReady; });
+        base = std::move(encodedBase);
+        baseReady = false;
+    }
+    const std::string since = std::move(sinceBase);
+    DropBase();
+    Write(base);
+    Write(since);
+}
+
+void RecoveryJournal::PrepareBase() {
+    JournalState state = currentState();
+    state.ChangedAt = Now();
+    pending.clear();
+    sinceBase.clear();
+    hasBase = true;
+    {
+        const std::lock_guard<std::mutex> guard(syncLock);
+        baseToEncode = std::move(state);
+        baseReady = false;
+        encodedBase.clear();
+    }
+    syncWanted.notify_one();
+}
+
+void RecoveryJournal::DropBase() {
+    hasBase = false;
+    sinceBase.clear();
+    const std::lock_guard<std::mutex> guard(syncLock);
+    baseToEncode.reset();
+    baseReady = false;
+    encodedBase.clear();
 }
 
 void RecoveryJournal::SyncNow() {
@@ -99,24 +144,30 @@ void RecoveryJournal::SyncNow() {
 }
 
 void RecoveryJournal::ListChanged(int Position, int Removed, const QString& Added) {
-    if (file != nullptr) {
+    if (TakesChanges()) {
         pending += ListChange(Position, Removed, Added);
     }
 }
 
 void RecoveryJournal::FieldChanged(int Field, const QString& Text) {
-    if (file != nullptr) {
+    if (TakesChanges()) {
         pending += FieldChange(Field, Text);
     }
 }
 
 void RecoveryJournal::Flush() {
-    if (file == nullptr || pending.empty()) {
+    if (pending.empty()) {
         return;
     }
     const std::string entry = ChangesEntry(Now(), pending);
     pending.clear();
-    Write(entry);
+    if (file != nullptr) {
+        Write(entry);
+    } else if (hasBase && sinceBase.size() + entry.size() <= LargestSinceBase) {
+        sinceBase += entry;
+    } else {
+        DropBase();
+    }
 }
 
 void RecoveryJournal::Discard() {
@@ -185,7 +236,22 @@ void RecoveryJournal::SyncLoop() {
     std::unique_lock<std::mutex> guard(syncLock);
     bool syncFailed = false;
     for (;;) {
-        syncWanted.wait(guard, [this] { return stopping || unsynced != nullptr; });
+        syncWanted.wait(
+            guard, [this] { return stopping || unsynced != nullptr || baseToEncode.has_value(); });
+        if (baseToEncode && !stopping) {
+            JournalState base = std::move(*baseToEncode);
+            baseToEncode.reset();
+            guard.unlock();
+            std::string encoded = JournalHeader() + SnapshotEntry(base);
+            guard.lock();
+            // A newer base asked for meanwhile makes this one useless.
+            if (!baseToEncode) {
+                encodedBase = std::move(encoded);
+                baseReady = true;
+                baseDone.notify_all();
+            }
+            continue;
+        }
         std::shared_ptr<JournalFile> target = std::move(unsynced);
         unsynced.reset();
         if (target == nullptr) {
@@ -201,7 +267,8 @@ void RecoveryJournal::SyncLoop() {
         syncFailed = !synced;
         target.reset();
         guard.lock();
-        syncWanted.wait_for(guard, SyncPause, [this] { return stopping; });
+        syncWanted.wait_for(guard, SyncPause,
+                            [this] { return stopping || baseToEncode.has_value(); });
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,12 +38,18 @@ public:
     // Puts what is written on the disk before returning, rather than within the second.
     void SyncNow();
     bool Started() const { return file != nullptr; }
+    // Whether changes are taken: into the journal, or after a base.
+    bool TakesChanges() const { return file != nullptr || hasBase; }
     void ListChanged(int Position, int Removed, const QString& Added);
     void FieldChanged(int Field, const QString& Text);
     // Writes the changes made since the last flush as one entry.
     void Flush();
     // Removes the journal: nothing in it needs keeping.
     void Discard();
+    // Takes the current state as the start of the next journal, encoded off this thread, and
+    // keeps the changes made after it: the key that starts the journal then writes it at once.
+    // At a million records the whole state takes tens of milliseconds to encode.
+    void PrepareBase();
 
 private:
     void Write(const std::string& Entry);
@@ -50,6 +57,7 @@ private:
     void WriteAfresh();
     void Report(const std::string& Problem);
     void SyncLoop();
+    void DropBase();
 
     std::function<JournalState()> currentState;
     std::shared_ptr<JournalFile> file;
@@ -62,9 +70,18 @@ private:
     std::int64_t lastAttempt = 0;
     bool reported = false;
 
+    // A base is being made ready, and the changes since it are kept here.
+    bool hasBase = false;
+    std::string sinceBase;
+
     std::mutex syncLock;
     std::condition_variable syncWanted;
     std::shared_ptr<JournalFile> unsynced;
+    // The base for the thread to encode, and what it made of it.
+    std::optional<JournalState> baseToEncode;
+    std::string encodedBase;
+    bool baseReady = false;
+    std::condition_variable baseDone;
     bool stopping = false;
     std::thread syncer;
 };
