@@ -144,14 +144,21 @@ void RecoveryJournal::SyncNow() {
 }
 
 void RecoveryJournal::ListChanged(int Position, int Removed, const QString& Added) {
-    if (TakesChanges()) {
-        pending += ListChange(Position, Removed, Added);
-    }
+    Take(ListChange(Position, Removed, Added));
 }
 
 void RecoveryJournal::FieldChanged(int Field, const QString& Text) {
+    Take(FieldChange(Field, Text));
+}
+
+void RecoveryJournal::Take(const std::string& Change) {
+    if (file == nullptr && hasBase &&
+        sinceBase.size() + pending.size() + Change.size() > LargestSinceBase) {
+        DropBase();
+        std::string().swap(pending);
+    }
     if (TakesChanges()) {
-        pending += FieldChange(Field, Text);
+        pending += Change;
     }
 }
 
@@ -160,7 +167,12 @@ void RecoveryJournal::Flush() {
         return;
     }
     const std::string entry = ChangesEntry(Now(), pending);
-    pending.clear();
+    // The room a long run of changes by the program took is given back.
+    if (pending.capacity() > LargestSinceBase) {
+        std::string().swap(pending);
+    } else {
+        pending.clear();
+    }
     if (file != nullptr) {
         Write(entry);
     } else if (hasBase && sinceBase.size() + entry.size() <= LargestSinceBase) {

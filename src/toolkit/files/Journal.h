@@ -58,6 +58,8 @@ private:
     void Report(const std::string& Problem);
     void SyncLoop();
     void DropBase();
+    // Keeps a change for the next flush, as long as the changes after a base stay small.
+    void Take(const std::string& Change);
 
     std::function<JournalState()> currentState;
     std::shared_ptr<JournalFile> file;
