@@ -167,6 +167,35 @@ std::vector<Row> MemoryRows() {
     return rows;
 }
 
+// The interactions at the largest size again, with the recovery journal turned off: the rows
+// above are Zelmo as its users run it, with the journal on.
+FigureTable MeasureWithoutJournal(const QString& Display) {
+    const int size = InteractionSizes[std::size(InteractionSizes) - 1];
+    qputenv("ZELMO_JOURNAL", "off");
+    Measurer interactions({InteractionsOption, QString::number(size)}, QStringLiteral("xcb"),
+                          Display);
+    qunsetenv("ZELMO_JOURNAL");
+    FigureTable figures;
+    for (const Figure& figure : MeasuredFigures(
+             interactions, "the interactions without the journal at " + std::to_string(size))) {
+        figures[{figure.Name, figure.Size}] = figure;
+    }
+    return figures;
+}
+
+// What the journal costs the keys that change the list: with it beside without it.
+void AddJournalRows(std::vector<Row>& Rows, const FigureTable& With, const FigureTable& Without) {
+    const int size = InteractionSizes[std::size(InteractionSizes) - 1];
+    for (const char* name : {"grade key", "Remove Last", "type", "key after leaving"}) {
+        for (const char* statistic : {" p50", " max"}) {
+            const std::string figure = std::string(name) + statistic;
+            Rows.push_back(ShownRow(figure + ", journal on against off", std::to_string(size),
+                                    Find(With, figure, size).Zelmo / 1000,
+                                    Find(Without, figure, size).Zelmo / 1000, "ms"));
+        }
+    }
+}
+
 int RunAll() {
     QString problem;
     XServer server;
@@ -191,6 +220,7 @@ int RunAll() {
             }
         }
     }
+    const FigureTable withoutJournal = MeasureWithoutJournal(display);
     Measurer saves({SavesOption}, QStringLiteral("offscreen"));
     for (const Figure& figure : MeasuredFigures(saves, "saving")) {
         figures[{figure.Name, figure.Size}] = figure;
@@ -221,6 +251,7 @@ int RunAll() {
                                 Find(figures, std::string(name) + " p50", 1000).Zelmo / 1000,
                                 "ms"));
     }
+    AddJournalRows(rows, figures, withoutJournal);
     for (const int size : SavedSizes) {
         const Figure& save = Find(figures, "save", size);
         rows.push_back(RatioRow("the write behind Save, offscreen", std::to_string(size),
@@ -288,6 +319,12 @@ int main(int argc, char** argv) {
     const QTemporaryDir runtimeFolder;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid()) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+    }
+    // Zelmo's recovery journals go to a state folder of each process's own: a measuring
+    // process ends with records unsaved, and its journal would be offered to the next.
+    const QTemporaryDir stateFolder;
+    if (stateFolder.isValid()) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder.path()));
     }
     try {
         if (argc > 1) {

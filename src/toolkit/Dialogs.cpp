@@ -36,3 +36,14 @@ TModalResult ConfirmYesNoCancel(const std::string& Message, int X, int Y) {
     box->exec();
     return ConfirmBoxResult(*box);
 }
+
+TModalResult ConfirmYesNo(const std::string& Message, int X, int Y) {
+    if (ModalAnswers().Confirm) {
+        return ModalAnswers().Confirm(Message);
+    }
+    const TModalScope modal;
+    const auto box = CreateConfirmBox(Message, false);
+    PlaceConfirmBox(*box, QPoint(X, Y));
+    box->exec();
+    return ConfirmBoxResult(*box);
+}

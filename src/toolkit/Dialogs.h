@@ -20,3 +20,5 @@ private:
 // A modal confirmation box with the buttons Yes, No and Cancel, its outer top-left corner at X, Y
 // on the screen of the active window.
 TModalResult ConfirmYesNoCancel(const Utf8String& Message, int X, int Y);
+// The same box with Yes and No alone; closed without an answer, it gives mrCancel.
+TModalResult ConfirmYesNo(const Utf8String& Message, int X, int Y);

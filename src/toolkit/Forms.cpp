@@ -82,6 +82,9 @@ bool TForm::CloseQuery() {
     if (OnCloseQuery && !Dispatch([this, &canClose] { OnCloseQuery(this, canClose); })) {
         canClose = false;
     }
+    if (canClose && onCloseAgreed) {
+        onCloseAgreed();
+    }
     return canClose;
 }
 

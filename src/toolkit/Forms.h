@@ -2,6 +2,7 @@
 
 #include "toolkit/base/Classes.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,7 @@ protected:
 
 private:
     friend FormWindow& FormWindowOf(const TForm& Form);
+    friend class TRecoveryJournal;
 
     std::unique_ptr<FormWindow> window;
     std::vector<std::unique_ptr<TComponent>> components;
@@ -62,4 +64,6 @@ private:
     bool closing = false;
     // Close has had its question answered; the close event does not ask again.
     bool closeAgreed = false;
+    // Runs when a closing has been agreed to, the user's answer given.
+    std::function<void()> onCloseAgreed;
 };

@@ -6,6 +6,7 @@ TZelmof1::TZelmof1() {
     CreateComponents();
     NameForScreenReaders();
     ConnectEvents();
+    Journal->Keep(Memo1, {Edit1, Edit2, Edit3, Edit4, Edit5}, buSave);
     DoCreate();
     Edit6->SetFocus();
 }

@@ -4,6 +4,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Edits.h"
 #include "toolkit/Forms.h"
+#include "toolkit/Journals.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Memos.h"
 
@@ -28,6 +29,7 @@ public:
     TSaveDialog* SaveDialog1;
     TLabel* laWarn;
     TLabel* laInfo;
+    TRecoveryJournal* Journal;
 
     void FormCreate(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);

@@ -6,6 +6,9 @@ void TZelmof1::CreateComponents() {
     SetCaption("Zelmof1");
     SetBounds({197, 116, 575, 440});
 
+    // Made first, so that it goes before the controls it follows.
+    Journal = Create<TRecoveryJournal>();
+
     laID = Create<TLabel>();
     laID->SetBounds({72, 24, 229, 13});
     laID->SetCaption("Zelmo- Case study from zelmo.example");

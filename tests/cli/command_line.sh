@@ -25,7 +25,8 @@ fail() {
 }
 
 # Nothing of the caller's environment but the sanitizers' options, and a home of its own.
-clean_environment=(PATH="$PATH" HOME="$scratch/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$scratch/runtime")
+clean_environment=(PATH="$PATH" HOME="$scratch/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$scratch/runtime"
+    XDG_STATE_HOME="$scratch/state")
 for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
     [ -n "${!name:-}" ] && clean_environment+=("$name=${!name}")
 done

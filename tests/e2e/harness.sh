@@ -29,6 +29,11 @@ zelmo_pid=
 run_dir=
 runs=0
 main_window=
+# Where zelmo keeps its recovery journals: each run's own, unless a test that restores records
+# of an earlier run sets one for all its runs.
+state_home=
+# Set while a start is to offer the records of a journal left over.
+offer_expected=
 # NAME=value pairs a test adds to zelmo's environment.
 zelmo_environment=()
 
@@ -177,7 +182,8 @@ CONFIG
 
 # Starts zelmo in a fresh folder of its own (working folder, home, configuration, runtime), with
 # nothing of the caller's environment but the sanitizers' options, waits for its window and
-# activates it. Each run gets its own folder, so a second run sees no trace of the first.
+# activates it. Each run gets its own folder, so a second run sees no trace of the first, not
+# even a recovery journal, unless the test has set $state_home.
 start_zelmo() {
     runs=$((runs + 1))
     run_dir=$scratch/run$runs
@@ -186,7 +192,8 @@ start_zelmo() {
     local environment=(PATH="$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
         DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"
         HOME="$run_dir/home" XDG_CONFIG_HOME="$run_dir/config" XDG_DATA_HOME="$run_dir/data"
-        XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime")
+        XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime"
+        XDG_STATE_HOME="${state_home:-$run_dir/state}")
     local name
     for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
         if [ -n "${!name:-}" ]; then
@@ -215,7 +222,10 @@ run_zelmo() {
     wait_until "zelmo to start" test -s "$run_dir/pid"
     zelmo_pid=$(cat "$run_dir/pid")
     main_window=$(wait_for_window Zelmof1)
-    focus "$main_window"
+    # A start that offers to restore records asks at once, and the question takes the activation.
+    if [ -z "$offer_expected" ]; then
+        focus "$main_window"
+    fi
 }
 
 zelmo_running() {

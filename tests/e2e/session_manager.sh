@@ -2,12 +2,15 @@
 # The desktop's session manager: zelmo registers with it; a log-off asks the closing question,
 # Cancel refuses the log-off and No lets it go on. A session manager that goes away (after a
 # refused log-off, while the question is shown, or before zelmo can answer a log-off) costs
-# nothing: zelmo goes on, idle, with its records, its Save and its question.
+# nothing: zelmo goes on, idle, with its records, its Save and its question. A log-off that lets
+# nobody be asked leaves the records to the recovery journal.
 # Usage: bash session_manager.sh <path of zelmo> <path of the tests' session manager>
 # shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 session_manager=$(realpath "${2:?path of the tests session manager}")
+# The runs share their recovery journals: the last restores the records of the one before.
+state_home=$scratch/state
 manager_pid=
 manager_dir=
 
@@ -191,5 +194,32 @@ focus_window Confirm
 press y
 save_as history.txt
 expect_exit 0
+records_file "$scratch/expected" tkf0101a001a tkf0101a002b
+expect_file "$run_dir/cwd/history.txt" "$scratch/expected"
+
+# A log-off that lets nobody be asked: zelmo asks nothing, and the session's end then takes it
+# as it takes every client still there. The records stay in the recovery journal, and the next
+# start offers them back.
+start_session_manager --no-interaction
+start_zelmo
+wait_until "zelmo to register with the session manager" registered
+press 1 2
+wait_for_records 2
+log_off
+wait_for_event "save-yourself-done success=1"
+stop_session_manager
+kill -KILL "$zelmo_pid"
+wait_until "zelmo to end with the session" test -e "$run_dir/status"
+zelmo_pid=
+zelmo_environment=()
+offer_expected=yes
+start_zelmo
+offer_expected=
+focus_window Confirm
+press y
+wait_for_window_gone Confirm
+wait_for_active "$main_window"
+press alt+s
+save_as history.txt
 records_file "$scratch/expected" tkf0101a001a tkf0101a002b
 expect_file "$run_dir/cwd/history.txt" "$scratch/expected"

@@ -75,7 +75,8 @@ trap 'exit 143' TERM INT HUP
 # Runs a Wayland client of the compositor as its user, with nothing of the caller's environment.
 client() {
     "${as_user[@]}" env -i PATH="$PATH" HOME="$scratch/home" LANG=C.UTF-8 \
-        XDG_RUNTIME_DIR="$scratch/runtime" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+        XDG_RUNTIME_DIR="$scratch/runtime" XDG_STATE_HOME="$scratch/home/state" \
+        WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
         SWAYSOCK="$SWAYSOCK" "$@"
 }
 

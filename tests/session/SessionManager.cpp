@@ -2,10 +2,11 @@
 // them to save themselves as a log-off does when it receives SIGUSR1, and prints what they
 // answer, one event a line on standard output.
 //
-//   zelmo_test_session_manager FOLDER [--crash-after-log-off]
+//   zelmo_test_session_manager FOLDER [--crash-after-log-off | --no-interaction]
 //
 // It listens on a socket in FOLDER and writes the address for SESSION_MANAGER to FOLDER/address
-// once it is ready. With --crash-after-log-off it ends as soon as it has asked a log-off.
+// once it is ready. With --crash-after-log-off it ends as soon as it has asked a log-off; with
+// --no-interaction its log-offs let no client ask the user anything.
 // SIGTERM ends it; a test that wants it to vanish at another moment kills it.
 
 #include <X11/ICE/ICElib.h>
@@ -27,6 +28,7 @@ std::vector<IceConn> connections;
 std::vector<SmsConn> clients;
 bool shutdownCancelled = false;
 bool crashesAfterLogOff = false;
+bool allowsInteraction = true;
 
 void Report(const std::string& Event) {
     std::printf("%s\n", Event.c_str());
@@ -131,7 +133,8 @@ Status NewClient(SmsConn Client, SmPointer, unsigned long* Mask, SmsCallbacks* C
 void LogOff() {
     Report("log-off");
     for (SmsConn client : clients) {
-        SmsSaveYourself(client, SmSaveBoth, True, SmInteractStyleAny, False);
+        SmsSaveYourself(client, SmSaveBoth, True,
+                        allowsInteraction ? SmInteractStyleAny : SmInteractStyleNone, False);
         IceFlush(SmsGetIceConnection(client));
     }
     // Gone before the clients can answer, as a manager that crashes in the middle of a log-off.
@@ -177,11 +180,15 @@ void ProcessConnection(IceConn Connection) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--crash-after-log-off")) {
-        std::fprintf(stderr, "usage: %s FOLDER [--crash-after-log-off]\n", argv[0]);
+    const std::string option = argc == 3 ? argv[2] : "";
+    if (argc < 2 || argc > 3 ||
+        (argc == 3 && option != "--crash-after-log-off" && option != "--no-interaction")) {
+        std::fprintf(stderr, "usage: %s FOLDER [--crash-after-log-off | --no-interaction]\n",
+                     argv[0]);
         return 2;
     }
-    crashesAfterLogOff = argc == 3;
+    crashesAfterLogOff = option == "--crash-after-log-off";
+    allowsInteraction = option != "--no-interaction";
     const std::string folder = argv[1];
     char error[256] = "";
     IceSetIOErrorHandler(IgnoreBrokenConnection);

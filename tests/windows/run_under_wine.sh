@@ -34,8 +34,9 @@ start_wine
 # Wine does not hand QT_* variables of this machine to Windows programs; the prefix's user
 # environment does. Under Wine a thread that used a regular expression faults at its end while
 # freeing the expression's JIT stack (in pcre2_jit_stack_free), and Wine's debugger then holds
-# the program: the expressions are interpreted instead.
-for setting in QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0; do
+# the program: the expressions are interpreted instead. The recovery journal is off, as in the
+# suites' runs on Linux: a window a suite drops would leave its journal to the next one.
+for setting in QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 ZELMO_JOURNAL=off; do
     wine reg add 'HKCU\Environment' /v "${setting%%=*}" /d "${setting#*=}" /f >/dev/null 2>&1 ||
         fail "cannot set ${setting%%=*} in the Wine prefix"
 done

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include "toolkit/widgets/WindowsPlacement.h"
@@ -143,7 +144,7 @@ QPoint SaveDialogPosition(const QRect& Screen, const QSize& Dialog) {
             Screen.top() + (Screen.height() - Dialog.height()) / 3};
 }
 
-std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message) {
+std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message, bool WithCancel) {
     auto box = std::make_unique<QMessageBox>(MainWindow());
     ReturnWhenMinimised(*box, box->parentWidget());
     box->setIcon(QMessageBox::Question);
@@ -154,30 +155,34 @@ std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message) {
     // One role for all three keeps them in this order, left to right, on every desktop.
     QPushButton* yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::ActionRole);
     QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::ActionRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::ActionRole);
     yes->setObjectName(QStringLiteral("yes"));
     no->setObjectName(QStringLiteral("no"));
-    cancel->setObjectName(QStringLiteral("cancel"));
+    std::vector<QPushButton*> buttons = {yes, no};
+    if (WithCancel) {
+        QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::ActionRole);
+        cancel->setObjectName(QStringLiteral("cancel"));
+        box->setEscapeButton(cancel);
+        buttons.push_back(cancel);
+    }
     box->setDefaultButton(yes);
-    box->setEscapeButton(cancel);
     // Y and N, alone or with Alt, are matched as the main window's access keys are, so that they
     // answer under a non-Latin keyboard layout too.
     AccessKeys answers(*box, [yes, no](char Letter) { (Letter == 'y' ? yes : no)->click(); });
-    for (QPushButton* button : {yes, no, cancel}) {
+    for (QPushButton* button : buttons) {
         button->setShortcut(QKeySequence());
         answers.AddPlainLetterWidget(*button);
     }
     answers.AddLetter('y');
     answers.AddLetter('n');
     int width = 0;
-    for (const QPushButton* button : {yes, no, cancel}) {
+    for (const QPushButton* button : buttons) {
         width = std::max(width, button->sizeHint().width());
     }
-    for (QPushButton* button : {yes, no, cancel}) {
+    for (QPushButton* button : buttons) {
         button->setFixedWidth(width);
     }
-    if (auto* buttons = box->findChild<QDialogButtonBox*>()) {
-        buttons->setCenterButtons(true);
+    if (auto* buttonBox = box->findChild<QDialogButtonBox*>()) {
+        buttonBox->setCenterButtons(true);
     }
     return box;
 }

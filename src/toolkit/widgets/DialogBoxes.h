@@ -23,7 +23,8 @@ void PrepareSaveDialog();
 // Centred across, a third of the way down the screen.
 QPoint SaveDialogPosition(const QRect& Screen, const QSize& Dialog);
 
-std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message);
+// Yes, No and, WithCancel, Cancel; Escape is Cancel, and without it does nothing.
+std::unique_ptr<QMessageBox> CreateConfirmBox(const std::string& Message, bool WithCancel = true);
 void PlaceConfirmBox(QMessageBox& Box, const QPoint& Requested);
 TModalResult ConfirmBoxResult(const QMessageBox& Box);
 // The requested place when it lies on the main window's screen; else the same offset on that
