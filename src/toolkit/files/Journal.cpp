@@ -77,6 +77,12 @@ RecoveryJournal::~RecoveryJournal() {
 }
 
 void RecoveryJournal::Start() {
+    // Begun at the end of the input that asked for it: begun in its midst, the journal could
+    // reach the disk holding a record without the sequence number's advance.
+    startWanted = true;
+}
+
+void RecoveryJournal::StartNow() {
     // A journal already started takes the whole state after what it holds.
     if (file != nullptr) {
         WriteAfresh();
@@ -163,6 +169,10 @@ void RecoveryJournal::Take(const std::string& Change) {
 }
 
 void RecoveryJournal::Flush() {
+    if (startWanted) {
+        startWanted = false;
+        StartNow();
+    }
     if (pending.empty()) {
         return;
     }
@@ -183,6 +193,7 @@ void RecoveryJournal::Flush() {
 }
 
 void RecoveryJournal::Discard() {
+    startWanted = false;
     if (file == nullptr) {
         return;
     }

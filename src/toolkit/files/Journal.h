@@ -33,7 +33,8 @@ public:
     RecoveryJournal(const RecoveryJournal&) = delete;
     RecoveryJournal& operator=(const RecoveryJournal&) = delete;
 
-    // Starts a journal with the current state; a journal already started takes it afresh.
+    // Starts a journal with the current state at the next flush; a journal already started takes
+    // it afresh.
     void Start();
     // Puts what is written on the disk before returning, rather than within the second.
     void SyncNow();
@@ -52,6 +53,7 @@ public:
     void PrepareBase();
 
 private:
+    void StartNow();
     void Write(const std::string& Entry);
     // Writes the whole state after a failure, for the changes the journal missed.
     void WriteAfresh();
@@ -71,6 +73,7 @@ private:
     bool failed = false;
     std::int64_t lastAttempt = 0;
     bool reported = false;
+    bool startWanted = false;
 
     // A base is being made ready, and the changes since it are kept here.
     bool hasBase = false;
