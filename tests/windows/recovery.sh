@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The recovery journal of the unpacked Windows zip under Wine: zelmo.exe killed with records
-# keyed and the save dialog open leaves its journal in %LOCALAPPDATA%\Zelmo, the next start offers it, Yes restores the
-# records and a code field, and a save writes what the killed zelmo would have; No at the offer
-# and a save each leave no journal. Usage: bash recovery.sh <build-windows folder>
+# keyed and the save dialog open leaves its journal in %LOCALAPPDATA%\Zelmo, the next start
+# offers it, Yes restores the records and a code field, and a save writes what the killed zelmo
+# would have; No at the offer and a save each leave no journal.
+# Usage: bash recovery.sh <build-windows folder>
 set -euo pipefail
 
 build=$(realpath "${1:?the build-windows folder}")
@@ -23,19 +24,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
 mv "$unpacked" "$scratch/zip"
 zelmo=${zelmo/#$unpacked/$scratch\/zip}
 
-# Wine's save dialog has no title of its own: it is the active window, shown, that is neither the
-# main window nor a box zelmo titled, and wider than Wine's small helper windows.
-save_dialog_active() {
-    local window geometry
-    window=$(xdotool getactivewindow 2>/dev/null) || return 1
-    [ "$window" != "$main_window" ] && [ -z "$(xdotool getwindowname "$window" 2>/dev/null)" ] ||
-        return 1
-    read -r -a geometry <<<"$(window_geometry "$window" 2>/dev/null)"
-    [ "${#geometry[@]}" -eq 4 ] && [ "${geometry[2]}" -gt 400 ]
+# The save dialog, titled "Save As" on Windows, active and holding the keyboard.
+wait_for_save_dialog() {
+    local save_dialog
+    save_dialog=$(wait_for_window "Save As")
+    wait_for_active "$save_dialog"
+    wait_until "Wine to give the save dialog the keyboard" keyboard_focus_on "$save_dialog"
 }
 
 save_to() {
-    wait_until "the save dialog" save_dialog_active
+    wait_for_save_dialog
     press End shift+Home BackSpace
     type_text "$(windows_path "$1")"
     press Return
@@ -75,7 +73,7 @@ press 1 2 3 shift+Tab 0 4 0
 wait_until "the journal in %LOCALAPPDATA%\\Zelmo" journals_are 1
 # Killed with the save dialog open: the keys before Alt+S have all been handled.
 press alt+s
-wait_until "the save dialog" save_dialog_active
+wait_for_save_dialog
 kill_zelmo
 journals_are 1 || fail "the kill did not leave the journal"
 start_and_answer_offer y
