@@ -94,28 +94,9 @@ trap show_log_on_failure EXIT
 trap 'exit 143' TERM INT HUP
 echo "Building Qt $qt_version for Windows into $prefix (log: $log)" >&2
 
-# The source comes through apt from the mirror and suite the machine's own Qt came from, with a
-# source list, package lists and cache of this build's own: the machine's apt set-up stays as it is.
-origin=$(apt-cache policy qt6-base-dev | awk '/^ \*\*\*/ { getline; print $2, $3; exit }')
-mirror=${origin% *}
-suite_component=${origin#* }
-suite=${suite_component%%/*}
-component=${suite_component#*/}
-component=${component%% *}
-if [ -z "$mirror" ] || [ "$mirror" = "$origin" ]; then
-    echo "build-qt.sh: cannot tell which apt mirror qt6-base-dev came from." >&2
-    exit 1
-fi
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/source"
-echo "deb-src $mirror $suite $component" >"$work/apt/sources.list"
-apt_options=(
-    -o "Dir::Etc::SourceList=$work/apt/sources.list"
-    -o Dir::Etc::SourceParts=/dev/null
-    -o "Dir::State::Lists=$work/apt/lists"
-    -o "Dir::Cache=$work/apt/cache"
-)
-# As root apt downloads as its own user, who cannot write into a private home's cache.
-[ "$(id -u)" -ne 0 ] || apt_options+=(-o APT::Sandbox::User=root)
+# shellcheck source-path=SCRIPTDIR source=qt-source-apt.sh
+source "$(dirname "$0")/qt-source-apt.sh"
+qt_source_apt "$work" build-qt.sh
 apt-get "${apt_options[@]}" -q update >>"$log" 2>&1
 (cd "$work/source" && apt-get "${apt_options[@]}" -q source "qt6-base=$debian_version") >>"$log" 2>&1
 source_dir=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)

@@ -88,14 +88,16 @@ source_name=$name-source
 source_stage=$build/package/$source_name
 mkdir -p "$source_stage/qt6-base" "$source_stage/build"
 cp "$("$repository/scripts/windows/qt-source.sh")"/* "$source_stage/qt6-base/"
-cp "$repository/scripts/windows/build-qt.sh" "$repository/cmake/mingw-w64-x86_64.cmake" "$source_stage/build/"
+cp "$repository/scripts/windows/build-qt.sh" "$repository/scripts/windows/qt-source-apt.sh" \
+    "$repository/cmake/mingw-w64-x86_64.cmake" "$source_stage/build/"
 "$repository/scripts/windows/build-qt.sh" --options >"$source_stage/build/qt-options.txt"
 sed 's/$/\r/' >"$source_stage/README.txt" <<README
 The source of the Qt $qt_debian_version that Zelmo $version for Windows ships, and how it was built.
 
 qt6-base/   Debian's qt6-base $qt_debian_version source package; dpkg-source -x
             qt6-base_$qt_debian_version.dsc unpacks it with Debian's changes applied.
-build/      build-qt.sh, which built it on Debian with mingw-w64's cross compilers (GCC
+build/      build-qt.sh (with qt-source-apt.sh, which it sources to fetch the source), which
+            built it on Debian with mingw-w64's cross compilers (GCC
             $("$triple-g++-posix" -dumpfullversion)), the CMake toolchain file it names, and
             qt-options.txt, the options Qt's CMake was given:
 

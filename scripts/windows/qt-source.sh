@@ -26,28 +26,9 @@ fi
 
 work=$(mktemp -d "$source_dir.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# From the mirror and suite the machine's own Qt came from, with a source list, package lists
-# and cache of this script's own: the machine's apt set-up stays as it is.
-origin=$(apt-cache policy qt6-base-dev | awk '/^ \*\*\*/ { getline; print $2, $3; exit }')
-mirror=${origin% *}
-suite_component=${origin#* }
-suite=${suite_component%%/*}
-component=${suite_component#*/}
-component=${component%% *}
-if [ -z "$mirror" ] || [ "$mirror" = "$origin" ]; then
-    echo "qt-source.sh: cannot tell which apt mirror qt6-base-dev came from." >&2
-    exit 1
-fi
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/source"
-echo "deb-src $mirror $suite $component" >"$work/apt/sources.list"
-apt_options=(
-    -o "Dir::Etc::SourceList=$work/apt/sources.list"
-    -o Dir::Etc::SourceParts=/dev/null
-    -o "Dir::State::Lists=$work/apt/lists"
-    -o "Dir::Cache=$work/apt/cache"
-)
-# As root apt downloads as its own user, who cannot write into a private home's cache.
-[ "$(id -u)" -ne 0 ] || apt_options+=(-o APT::Sandbox::User=root)
+# shellcheck source-path=SCRIPTDIR source=qt-source-apt.sh
+source "$(dirname "$0")/qt-source-apt.sh"
+qt_source_apt "$work" qt-source.sh
 if ! {
     apt-get "${apt_options[@]}" -q update &&
         (cd "$work/source" && apt-get "${apt_options[@]}" -q --download-only source "qt6-base=$debian_version")
