@@ -167,13 +167,14 @@ std::vector<Row> MemoryRows() {
     return rows;
 }
 
-// The interactions at the largest size again, with the recovery journal turned off: the rows
-// above are Zelmo as its users run it, with the journal on.
+// The interactions at the largest size again, filled by adds, with the recovery journal turned
+// off: the rows above are Zelmo as its users run it, with the journal on.
 FigureTable MeasureWithoutJournal(const QString& Display) {
     const int size = InteractionSizes[std::size(InteractionSizes) - 1];
     qputenv("ZELMO_JOURNAL", "off");
-    Measurer interactions({InteractionsOption, QString::number(size)}, QStringLiteral("xcb"),
-                          Display);
+    Measurer interactions(
+        {InteractionsOption, QString::number(size), QString::fromLatin1(Fills[0].Option)},
+        QStringLiteral("xcb"), Display);
     qunsetenv("ZELMO_JOURNAL");
     FigureTable figures;
     for (const Figure& figure : MeasuredFigures(
