@@ -2,11 +2,14 @@
 
 #include "BenchFailure.h"
 
+#include <QFile>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -22,6 +25,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int PatienceMs = 120000;
 // A window's first frame fills it; smaller damage is a stray line or a window of a few pixels.
 constexpr int SmallestDrawnSide = 40;
+// The kernel counts processor time in ticks of 10 ms: this long without one, and without a
+// frame, a program is idle.
+constexpr auto IdleSpan = std::chrono::milliseconds(100);
+constexpr auto IdlePoll = std::chrono::milliseconds(5);
+constexpr uint32_t ShiftKey = 0xffe1;
 
 template <class Reply> using Owned = std::unique_ptr<Reply, decltype(&free)>;
 
@@ -39,6 +47,35 @@ xcb_atom_t AtomOf(xcb_connection_t* X, const char* Name) {
             X, xcb_intern_atom(X, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr),
         &free);
     return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// Processor time the process has used, user and system, in ticks; -1 when it is gone.
+long long ProcessorTicks(long long Pid) {
+    QFile status(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray line = status.readAll();
+    // The fields after the program's name, which may hold spaces, from the state on.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    constexpr int userTime = 11;
+    constexpr int systemTime = 12;
+    return fields.size() > systemTime
+               ? fields[userTime].toLongLong() + fields[systemTime].toLongLong()
+               : -1;
+}
+
+QByteArray WindowName(xcb_connection_t* X, xcb_window_t Window) {
+    const Owned<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            X, xcb_get_property(X, 0, Window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+            nullptr),
+        &free);
+    if (!reply) {
+        return {};
+    }
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
 }
 
 } // namespace
@@ -118,11 +155,78 @@ void XInput::Watch(uint32_t Window) {
     Settle();
 }
 
-uint8_t XInput::KeyCode(uint32_t Keysym) const {
+uint32_t XInput::AwaitWindow(const QByteArray& Title) {
+    std::set<xcb_window_t> made;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(PatienceMs);
+    pollfd readable{xcb_get_file_descriptor(x->Server), POLLIN, 0};
+    while (Clock::now() < deadline && !xcb_connection_has_error(x->Server)) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x->Server)) {
+            const uint8_t type = event->response_type & 0x7f;
+            xcb_window_t drawn = XCB_WINDOW_NONE;
+            if (type == XCB_CREATE_NOTIFY) {
+                const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+                xcb_damage_create(x->Server, xcb_generate_id(x->Server), created->window,
+                                  XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+                xcb_flush(x->Server);
+                made.insert(created->window);
+            } else if (type == x->DamageNotify) {
+                drawn = reinterpret_cast<xcb_damage_notify_event_t*>(event)->drawable;
+            }
+            free(event);
+            if (made.count(drawn) && WindowName(x->Server, drawn) == Title) {
+                return drawn;
+            }
+        }
+        poll(&readable, 1, 100);
+    }
+    throw BenchFailure("no window titled " + Title.toStdString() + " was drawn");
+}
+
+QPoint XInput::OnScreen(uint32_t Window, QPoint Place) {
+    const Owned<xcb_translate_coordinates_reply_t> moved(
+        xcb_translate_coordinates_reply(x->Server,
+                                        xcb_translate_coordinates(x->Server, Window, x->Root,
+                                                                  static_cast<int16_t>(Place.x()),
+                                                                  static_cast<int16_t>(Place.y())),
+                                        nullptr),
+        &free);
+    if (!moved) {
+        throw BenchFailure("a window's place on the screen is unknown");
+    }
+    return {moved->dst_x, moved->dst_y};
+}
+
+void XInput::AwaitIdle(long long Pid) {
+    // What was sent must first reach the server.
+    free(xcb_get_input_focus_reply(x->Server, xcb_get_input_focus(x->Server), nullptr));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(PatienceMs);
+    long long ticks = ProcessorTicks(Pid);
+    auto quietSince = Clock::now();
+    while (Clock::now() - quietSince < IdleSpan) {
+        if (Clock::now() > deadline || ticks < 0) {
+            throw BenchFailure("a program never became idle");
+        }
+        std::this_thread::sleep_for(IdlePoll);
+        bool drawn = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x->Server)) {
+            drawn = drawn || (event->response_type & 0x7f) == x->DamageNotify;
+            free(event);
+        }
+        const long long now = ProcessorTicks(Pid);
+        if (drawn || now != ticks) {
+            quietSince = Clock::now();
+            ticks = now;
+        }
+    }
+}
+
+XInput::Key XInput::KeyFor(uint32_t Keysym) const {
+    const auto perCode = static_cast<std::size_t>(x->KeysymsPerCode);
     for (std::size_t index = 0; index < x->Keysyms.size(); ++index) {
         if (x->Keysyms[index] == Keysym) {
-            return static_cast<uint8_t>(x->FirstKeyCode +
-                                        index / static_cast<std::size_t>(x->KeysymsPerCode));
+            // The second keysym of each pair is the key's with Shift.
+            return {static_cast<uint8_t>(x->FirstKeyCode + index / perCode),
+                    index % perCode % 2 == 1};
         }
     }
     throw BenchFailure("no key types the keysym " + std::to_string(Keysym));
@@ -133,13 +237,27 @@ void XInput::Fake(uint8_t Type, uint8_t Detail, int16_t X, int16_t Y) {
 }
 
 void XInput::Tap(uint32_t Keysym, uint32_t Held) {
+    const Key key = KeyFor(Keysym);
     if (Held != 0) {
         Fake(XCB_KEY_PRESS, KeyCode(Held));
     }
-    Fake(XCB_KEY_PRESS, KeyCode(Keysym));
-    Fake(XCB_KEY_RELEASE, KeyCode(Keysym));
+    if (key.Shifted) {
+        Fake(XCB_KEY_PRESS, KeyCode(ShiftKey));
+    }
+    Fake(XCB_KEY_PRESS, key.Code);
+    Fake(XCB_KEY_RELEASE, key.Code);
+    if (key.Shifted) {
+        Fake(XCB_KEY_RELEASE, KeyCode(ShiftKey));
+    }
     if (Held != 0) {
         Fake(XCB_KEY_RELEASE, KeyCode(Held));
+    }
+}
+
+// Keysyms of the printable ASCII characters are their codes.
+void XInput::Type(const std::string& Text) {
+    for (const char character : Text) {
+        Tap(static_cast<unsigned char>(character));
     }
 }
 
@@ -198,7 +316,8 @@ double XInput::TimeToClipboardReceived(const std::function<void()>& Input, std::
         const uint8_t type = generic->response_type & 0x7f;
         if (type == x->SelectionNotify && !asked) {
             const auto* taken = static_cast<const xcb_xfixes_selection_notify_event_t*>(Event);
-            if (taken->selection != x->Clipboard) {
+            // A clipboard left by a program that quit has no owner, and nothing to give.
+            if (taken->selection != x->Clipboard || taken->owner == XCB_WINDOW_NONE) {
                 return false;
             }
             asked = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
 #include <QRect>
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 struct xcb_connection_t;
 
@@ -22,6 +24,15 @@ public:
     ~XInput();
 
     void Watch(uint32_t Window);
+    // The first top-level window titled Title that a program makes from now on, once it has
+    // drawn its first frame; it is watched from its creation.
+    uint32_t AwaitWindow(const QByteArray& Title);
+    // Place in Window, on the screen.
+    QPoint OnScreen(uint32_t Window, QPoint Place);
+    // Waits until the process Pid has for a while used no processor time and drawn nothing
+    // into a watched window: it has done what it was given and waits for input, as when a
+    // person pauses.
+    void AwaitIdle(long long Pid);
 
     // Microseconds from the input to the first frame drawn into Part of the watched Window.
     double TimeToFrame(const std::function<void()>& Input, uint32_t Window, const QRect& Part);
@@ -36,6 +47,8 @@ public:
     // A press and release of the key that types Keysym, with the key of Held (a modifier's
     // keysym) held around it.
     void Tap(uint32_t Keysym, uint32_t Held = 0);
+    // Each character typed, Shift held for those that need it.
+    void Type(const std::string& Text);
     void MoveTo(QPoint Screen);
     void Click(int Button = 1);
     // Waits until the server has handled everything sent so far, and forgets what it reported.
@@ -43,7 +56,12 @@ public:
 
 private:
     struct Connection;
-    uint8_t KeyCode(uint32_t Keysym) const;
+    struct Key {
+        uint8_t Code;
+        bool Shifted;
+    };
+    Key KeyFor(uint32_t Keysym) const;
+    uint8_t KeyCode(uint32_t Keysym) const { return KeyFor(Keysym).Code; }
     void Fake(uint8_t Type, uint8_t Detail, int16_t X = 0, int16_t Y = 0);
     double TimeUntil(const std::function<void()>& Input,
                      const std::function<bool(const void* Event)>& Shows);

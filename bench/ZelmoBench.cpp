@@ -6,6 +6,7 @@
 #include "Figures.h"
 #include "Interactions.h"
 #include "Measurer.h"
+#include "OwnProcesses.h"
 #include "ResidentMemory.h"
 #include "Saving.h"
 #include "StartUp.h"
@@ -46,6 +47,7 @@ constexpr double StartUpTarget = 1.1;
 const char* const InteractionsOption = "--interactions";
 const char* const MemoryOption = "--memory";
 const char* const SavesOption = "--saves";
+const char* const ClipboardOption = "--clipboard";
 
 // The interactions as measured, and as the table names them.
 const std::pair<const char*, const char*> Interactions[] = {
@@ -62,6 +64,24 @@ const std::pair<const char*, const char*> Interactions[] = {
     {"save", "Save through the dialog"},
     {"save after typing", "Save after typing into the list"},
     {"quit", "Quit to the question shown"},
+};
+
+// What each program in a process of its own is timed at, as the table names it; each a first
+// showing, one sample, but for the grade key and Remove Last.
+const std::pair<const char*, const char*> OwnInteractions[] = {
+    {"paste", "Ctrl+V pasting the history into the list"},
+    {"first click", "first click into the list"},
+    {"type", "a letter typed into the list"},
+    {"backspace", "Backspace erasing that letter"},
+    {"ctrl+a", "Ctrl+A in the list"},
+    {"ctrl+c", "Ctrl+C until another client has the text"},
+    {"leave", "click out of the list"},
+    {"key after leaving", "grade key after leaving the list"},
+    {"first save dialog", "first Save dialog shown"},
+    {"first save written", "Enter in it to the file written"},
+    {"grade key", "grade key"},
+    {"Remove Last", "Remove Last"},
+    {"first quit question", "first Quit question shown"},
 };
 
 std::vector<Figure> MeasuredFigures(Measurer& Measuring, const std::string& What) {
@@ -132,6 +152,35 @@ void AddInteractionRows(std::vector<Row>& Rows, const FigureTable& Figures, cons
         limited ? LimitRow(Shown + ", max", size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms",
                            PauseMs)
                 : ShownRow(Shown + ", max", size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms"));
+}
+
+// Each interaction held against what a person notices, at every size; the paste is only shown:
+// the bare window takes seconds, and so may a person's own paste of a million lines.
+void AddOwnProcessRows(std::vector<Row>& Rows, const FigureTable& Figures, int Size) {
+    const std::string size = std::to_string(Size);
+    for (const auto& [name, shown] : OwnInteractions) {
+        const std::string measured = std::string("own ") + name;
+        const std::string label = std::string("own process: ") + shown;
+        const Figure& median = Find(Figures, measured + " p50", Size);
+        const Figure& worst = Find(Figures, measured + " max", Size);
+        const bool repeated =
+            std::string(name) == "grade key" || std::string(name) == "Remove Last";
+        if (repeated) {
+            Row row = RatioRow(label + ", p50", size, median.Zelmo / 1000, median.Baseline / 1000,
+                               "ms", InteractionTarget);
+            if (median.Baseline / 1000 < QuickBaselineMs) {
+                row.Target += " or a frame";
+                row.Pass = *row.Pass || median.Zelmo / 1000 <= FrameMs;
+            }
+            Rows.push_back(row);
+        }
+        const std::string worstLabel = repeated ? label + ", max" : label;
+        Rows.push_back(
+            std::string(name) == "paste"
+                ? ShownRow(worstLabel, size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms")
+                : LimitRow(worstLabel, size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms",
+                           PauseMs));
+    }
 }
 
 std::vector<Row> MemoryRows() {
@@ -221,6 +270,13 @@ int RunAll() {
             }
         }
     }
+    for (const int size : InteractionSizes) {
+        for (const Figure& figure :
+             MeasureOwnProcesses(display, QStringLiteral(ZELMO_PROGRAM),
+                                 QStringLiteral(BARE_WINDOW_PROGRAM), size)) {
+            figures[{figure.Name, figure.Size}] = figure;
+        }
+    }
     const FigureTable withoutJournal = MeasureWithoutJournal(display);
     Measurer saves({SavesOption}, QStringLiteral("offscreen"));
     for (const Figure& figure : MeasuredFigures(saves, "saving")) {
@@ -245,6 +301,9 @@ int RunAll() {
             rows.push_back(LimitRow("first Save dialog shown" + filled.Shown, std::to_string(size),
                                     first.Zelmo / 1000, first.Baseline / 1000, "ms", PauseMs));
         }
+    }
+    for (const int size : InteractionSizes) {
+        AddOwnProcessRows(rows, figures, size);
     }
     for (const auto& [name, shown] : Interactions) {
         rows.push_back(ShownRow(std::string(shown) + ", p50, 1000000 against 1000", "",
@@ -300,6 +359,9 @@ int Measure(int argc, char** argv) {
     if (mode == InteractionsOption && argc == 4) {
         MeasureInteractions(std::stoi(argv[2]), std::string(argv[3]) == Fills[1].Option);
         return 0;
+    }
+    if (mode == ClipboardOption && argc == 4) {
+        return HoldRecordsOnClipboard(std::stoi(argv[2]), std::string(argv[3]) == "1");
     }
     if (mode == SavesOption) {
         MeasureSavesAtEverySize();
