@@ -34,16 +34,6 @@ constexpr int SamplesPerChunk = 50;
 // Visits to the list: the baseline takes seconds for each Ctrl+A and Ctrl+C in a long list.
 constexpr int Visits = 5;
 
-constexpr uint32_t LetterA = 'a';
-constexpr uint32_t LetterC = 'c';
-constexpr uint32_t LetterQ = 'q';
-constexpr uint32_t LetterS = 's';
-constexpr uint32_t LetterX = 'x';
-constexpr uint32_t Backspace = 0xff08;
-constexpr uint32_t Enter = 0xff0d;
-constexpr uint32_t Escape = 0xff1b;
-constexpr uint32_t Control = 0xffe3;
-constexpr uint32_t Alt = 0xffe9;
 constexpr int WheelAway = 4;
 constexpr int PatienceMs = 120000;
 

@@ -24,18 +24,6 @@ constexpr int Samples = 20;
 constexpr int PatienceMs = 120000;
 constexpr int RecordBytes = 12;
 
-constexpr uint32_t LetterA = 'a';
-constexpr uint32_t LetterC = 'c';
-constexpr uint32_t LetterQ = 'q';
-constexpr uint32_t LetterS = 's';
-constexpr uint32_t LetterV = 'v';
-constexpr uint32_t LetterX = 'x';
-constexpr uint32_t Backspace = 0xff08;
-constexpr uint32_t Enter = 0xff0d;
-constexpr uint32_t Escape = 0xff1b;
-constexpr uint32_t Control = 0xffe3;
-constexpr uint32_t Alt = 0xffe9;
-
 // Where both windows have their controls, in the window's own pixels.
 const QRect Whole(0, 0, 575, 440);
 const QRect List(224, 56, 289, 313);

@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "Statistics.h"
+#include "XInput.h"
 
 #ifdef ZELMO_BENCH_X11
 #include <QElapsedTimer>
@@ -31,19 +32,6 @@ struct ConnectionCloser {
     void operator()(xcb_connection_t* Connection) const { xcb_disconnect(Connection); }
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionCloser>;
-
-QByteArray WindowName(xcb_connection_t* X, xcb_window_t Window) {
-    const Owned<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            X, xcb_get_property(X, 0, Window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-            nullptr),
-        &free);
-    if (!reply) {
-        return {};
-    }
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()));
-}
 
 // Watches every top-level window made on the server for what is drawn into it. A window is
 // watched from its creation on, before it can be mapped and painted; the watch ends with the

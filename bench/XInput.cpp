@@ -65,6 +65,8 @@ long long ProcessorTicks(long long Pid) {
                : -1;
 }
 
+} // namespace
+
 QByteArray WindowName(xcb_connection_t* X, xcb_window_t Window) {
     const Owned<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(
@@ -77,8 +79,6 @@ QByteArray WindowName(xcb_connection_t* X, xcb_window_t Window) {
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));
 }
-
-} // namespace
 
 struct XInput::Connection {
     xcb_connection_t* Server = nullptr;

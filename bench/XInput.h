@@ -12,6 +12,22 @@
 
 struct xcb_connection_t;
 
+// The key symbols the measurements press.
+constexpr std::uint32_t LetterA = 'a';
+constexpr std::uint32_t LetterC = 'c';
+constexpr std::uint32_t LetterQ = 'q';
+constexpr std::uint32_t LetterS = 's';
+constexpr std::uint32_t LetterV = 'v';
+constexpr std::uint32_t LetterX = 'x';
+constexpr std::uint32_t Backspace = 0xff08;
+constexpr std::uint32_t Enter = 0xff0d;
+constexpr std::uint32_t Escape = 0xff1b;
+constexpr std::uint32_t Control = 0xffe3;
+constexpr std::uint32_t Alt = 0xffe9;
+
+// A window's title as the window manager reads it; empty when it has none.
+QByteArray WindowName(xcb_connection_t* X, std::uint32_t Window);
+
 // A person's keyboard and mouse, sent through the X server (XTest) on a connection of its own,
 // and a clock that stops when what they did shows: the first frame drawn into a part of the
 // watched window (DAMAGE), or the clipboard taken (XFixes).

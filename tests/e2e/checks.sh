@@ -13,11 +13,17 @@ fail() {
 
 # Runs "$@" every tenth of a second until it succeeds; fails the test after $patience seconds.
 wait_until() {
-    local what=$1 tries=$((patience * 10))
+    local what=$1
     shift
+    wait_until_quietly "$@" || fail "gave up waiting for $what"
+}
+
+# As wait_until, but returns 1 on the time limit so that the caller can say what it saw.
+wait_until_quietly() {
+    local tries=$((patience * 10))
     until "$@"; do
         tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "gave up waiting for $what"
+        [ "$tries" -gt 0 ] || return 1
         sleep 0.1
     done
 }

@@ -32,6 +32,11 @@ edit1_holds() {
         cmp -s "$scratch/primary" "$1"
 }
 
+# A drag on X11 owns the XdndSelection while it lasts.
+drag_begun() {
+    xclip -selection XdndSelection -o -t TARGETS >/dev/null 2>&1
+}
+
 # Empties Edit1, selects the whole list and drags it onto Edit1 with the left button, moving a
 # few pixels at a time as a hand does.
 drag_list_onto_edit1() {
@@ -44,12 +49,17 @@ drag_list_onto_edit1() {
     read -r -a start <<<"$(screen_point "$list_x" "$list_y")"
     read -r -a target <<<"$(field_point Edit1)"
     xdotool mousemove "${start[0]}" "${start[1]}" mousedown 1
+    # Past the drag distance, then on only once the drag has begun.
+    xdotool mousemove "$((start[0] + 10))" "${start[1]}" mousemove "$((start[0] + 20))" "${start[1]}"
+    if ! wait_until_quietly drag_begun; then
+        xdotool mouseup 1
+        return 1
+    fi
     for step in 1 2 3 4 5 6 7 8 9 10; do
         xdotool mousemove "$((start[0] + (target[0] - start[0]) * step / 10))" \
             "$((start[1] + (target[1] - start[1]) * step / 10))"
-        sleep 0.05
     done
-    xdotool mousemove "$((target[0] + 1))" "${target[1]}" sleep 0.2 mousemove "${target[0]}" "${target[1]}"
+    xdotool mousemove "$((target[0] + 1))" "${target[1]}" mousemove "${target[0]}" "${target[1]}"
     xdotool mouseup 1
 }
 

@@ -20,12 +20,6 @@ journals_are() {
     [ "$(journals)" -eq "$1" ]
 }
 
-kill_zelmo() {
-    kill -KILL "$zelmo_pid"
-    wait_until "zelmo to be killed" test -e "$run_dir/status"
-    zelmo_pid=
-}
-
 # Starts zelmo again and answers its offer to restore with the key $1 (y or n).
 start_and_answer_offer() {
     offer_expected=yes
@@ -45,7 +39,7 @@ press 1 2 3 shift+Tab 0 4 0
 wait_for_records 3
 [ "$(stat -c %a "$journal_folder")" = 700 ] || fail "the journal folder is not private"
 [ "$(stat -c %a "$journal_folder"/journal-*)" = 600 ] || fail "the journal is not private"
-kill_zelmo
+stop_zelmo
 start_and_answer_offer y
 journals_are 1 || fail "the restored records have no journal of their own"
 press 5 alt+s
@@ -61,7 +55,7 @@ expect_exit 0
 start_zelmo
 press 1
 wait_for_records 1
-kill_zelmo
+stop_zelmo
 start_and_answer_offer n
 journals_are 0 || fail "No left the journal"
 press alt+q
@@ -71,7 +65,7 @@ expect_exit 0
 start_zelmo
 press 2 2 alt+s
 focus_window "Save As"
-kill_zelmo
+stop_zelmo
 start_and_answer_offer y
 press alt+s
 save_as history.txt
@@ -134,7 +128,7 @@ for run in 1 2 3 4 5; do
     press "${keys[@]}" &
     typing=$!
     sleep "0.$((RANDOM % 10))"
-    kill_zelmo
+    stop_zelmo
     wait "$typing" 2>/dev/null || true
     if journals_are 0; then
         # Killed before the first record: nothing to offer.

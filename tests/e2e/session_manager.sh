@@ -208,9 +208,7 @@ wait_for_records 2
 log_off
 wait_for_event "save-yourself-done success=1"
 stop_session_manager
-kill -KILL "$zelmo_pid"
-wait_until "zelmo to end with the session" test -e "$run_dir/status"
-zelmo_pid=
+stop_zelmo
 zelmo_environment=()
 offer_expected=yes
 start_zelmo

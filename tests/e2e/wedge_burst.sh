@@ -27,9 +27,7 @@ xdotool key --delay 1 "${keys[@]}"
 # The last key leaves 021 in Edit5; Alt+S after it shows that every key before was handled.
 press alt+s
 focus_window "Save As"
-kill -KILL "$zelmo_pid"
-wait_until "zelmo to be killed" test -e "$run_dir/status"
-zelmo_pid=
+stop_zelmo
 
 offer_expected=yes
 start_zelmo

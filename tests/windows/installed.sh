@@ -41,16 +41,6 @@ expect_win32_place() {
             "not at $x $y${width:+ $width $height}"
     fi
 }
-# As wait_until, but returns 1 on the time limit so that the caller can say what it saw.
-wait_until_quietly() {
-    local tries=$((patience * 10))
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
 # A read that Wine, which owns the clipboard, leaves unanswered is tried again.
 clipboard_is() {
     [ "$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r')" = "$1" ]

@@ -49,12 +49,6 @@ journals_are() {
     [ "$(journals | wc -l)" -eq "$1" ]
 }
 
-kill_zelmo() {
-    kill -KILL "$zelmo_pid"
-    wait_until "zelmo to be killed" test -e "$run_dir/status"
-    zelmo_pid=
-}
-
 start_and_answer_offer() {
     offer_expected=yes
     start_zelmo
@@ -74,7 +68,7 @@ wait_until "the journal in %LOCALAPPDATA%\\Zelmo" journals_are 1
 # Killed with the save dialog open: the keys before Alt+S have all been handled.
 press alt+s
 wait_for_save_dialog
-kill_zelmo
+stop_zelmo
 journals_are 1 || fail "the kill did not leave the journal"
 start_and_answer_offer y
 press 5 alt+s
@@ -89,7 +83,7 @@ expect_exit 0
 start_zelmo
 press 1
 wait_until "the journal" journals_are 1
-kill_zelmo
+stop_zelmo
 start_and_answer_offer n
 journals_are 0 || fail "No left the journal"
 press alt+q
