@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -78,7 +80,7 @@ BareWindow::BareWindow() {
     save = Button(this, {368, 16, 75, 25}, QStringLiteral("&Save"));
     save->setEnabled(false);
     QPushButton* quit = Button(this, {464, 16, 75, 25}, QStringLiteral("&Quit"));
-    remove = Button(this, {96, 352, 91, 25}, QStringLiteral("&Remove Last"));
+    QPushButton* remove = Button(this, {96, 352, 91, 25}, QStringLiteral("&Remove Last"));
     grade->setFocus();
 
     connect(grade, &QLineEdit::textChanged, this, &BareWindow::CommitGrade);
@@ -113,10 +115,6 @@ void BareWindow::ShowTheEnd() {
     history->ensureCursorVisible();
 }
 
-void BareWindow::RestartSequence() {
-    sequence->setText(QStringLiteral("001"));
-}
-
 // As in Zelmo, the sequence field is left empty after 999, and a grade commits nothing until a
 // new number is typed there.
 void BareWindow::CommitGrade(const QString& Grade) {
@@ -147,8 +145,15 @@ void BareWindow::SaveHistory() {
         return;
     }
     savedPath = dialog.selectedFiles().constFirst();
+    // As Zelmo does, a file nobody may write to is not replaced, not even by root.
+    const QFileInfo target(savedPath);
+    const bool writable =
+        !target.exists() ||
+        (target.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
     QSaveFile file(savedPath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!writable || !file.open(QIODevice::WriteOnly)) {
+        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                              QStringLiteral("Cannot create file %1.").arg(savedPath));
         return;
     }
     // Every line ends with CR LF, the last one too.

@@ -10,20 +10,17 @@ class QPushButton;
 // same places, in the same font and colours. A grade typed into the grade field adds a line to
 // the history, empties the field and shows the next sequence number; Remove Last removes the
 // last line; after either the list shows its end, the caret there. Save asks for a file in Qt's
-// file dialog and writes the list's text there; closing with records unsaved asks whether to save
-// them. As with Zelmo's window, its size is the outer size, the window manager's frame included.
+// file dialog and writes the list's text there, or says in a box that it cannot; closing with
+// records unsaved asks whether to save them. As with Zelmo's window, its size is the outer size,
+// the window manager's frame included.
 class BareWindow : public QWidget {
 public:
     BareWindow();
 
     QLineEdit* GradeField() const { return grade; }
-    QPushButton* RemoveButton() const { return remove; }
-    QPushButton* SaveButton() const { return save; }
     QPlainTextEdit* HistoryList() const { return history; }
     int Records() const;
     void AddRecord(const QString& Record);
-    void DropLastRecord();
-    void RestartSequence();
 
 protected:
     bool event(QEvent* Event) override;
@@ -31,6 +28,7 @@ protected:
 
 private:
     void CommitGrade(const QString& Grade);
+    void DropLastRecord();
     void ShowTheEnd();
     void SaveHistory();
     void ApplyOuterSize();
@@ -39,7 +37,6 @@ private:
     QLineEdit* grade;
     QPlainTextEdit* history;
     QPushButton* save;
-    QPushButton* remove;
     QString savedPath;
     QMargins appliedFrame;
 };

@@ -3,8 +3,6 @@
 #include "BenchFailure.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -14,8 +12,6 @@
 
 #include <cstdlib>
 #endif
-
-#include <string>
 
 namespace {
 
@@ -59,29 +55,6 @@ void BenchWindow::Activate() {
 void BenchWindow::FillTo(int Size) {
     while (Records() < Size) {
         AddRecord(RecordText(Records()));
-    }
-    ShowChanges();
-}
-
-void BenchWindow::PasteRecords(int Size, bool EndsWithLineBreak) {
-    QString text;
-    for (int index = 0; index < Size; ++index) {
-        if (index > 0) {
-            text += u'\n';
-        }
-        text += RecordText(index);
-    }
-    if (EndsWithLineBreak) {
-        text += u'\n';
-    }
-    QGuiApplication::clipboard()->setText(text);
-    auto* list = static_cast<QPlainTextEdit*>(HistoryList());
-    list->setFocus();
-    list->paste();
-    QGuiApplication::clipboard()->clear();
-    if (Records() != Size) {
-        throw BenchFailure("the paste left " + std::to_string(Records()) + " records, not " +
-                           std::to_string(Size));
     }
     ShowChanges();
 }

@@ -2,12 +2,12 @@
 
 #include "BenchFailure.h"
 #include "BenchWindow.h"
-#include "Statistics.h"
 #include "XInput.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -15,14 +15,19 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
-#include <string>
+#include <functional>
+#include <memory>
 
 namespace {
 
-constexpr int Samples = 20;
+constexpr int KeySamples = 100;
+constexpr int WheelSamples = 5;
+constexpr int SaveSamples = 3;
 constexpr int PatienceMs = 120000;
 constexpr int RecordBytes = 12;
+// The sequence number runs from 001 to 999, and is typed again after that.
+constexpr int SequenceLength = 999;
+constexpr uint32_t WheelUp = 4;
 
 // Where both windows have their controls, in the window's own pixels.
 const QRect Whole(0, 0, 575, 440);
@@ -31,29 +36,27 @@ const QRect SaveButton(368, 16, 75, 25);
 const QPoint GradeField(140, 314);
 const QPoint RemoveButton(141, 364);
 
-QProcessEnvironment OnDisplay(const QString& Display) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), Display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("XAUTHORITY"));
-    return environment;
-}
-
 // A process of its own, ended with the object.
 class Started {
 public:
+    // StateFolder, where given, is the program's own: a program ended there leaves its
+    // recovery journal, which would be offered to the next one started there.
     Started(const QString& Program, const QStringList& Arguments, const QString& Display,
-            const QString& Folder = {}) {
-        // A state folder of its own: a program ended here leaves its recovery journal, which
-        // would be offered to the next one.
-        QProcessEnvironment environment = OnDisplay(Display);
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+            const QStringList& Environment = {}, const QString& StateFolder = {})
+        : state(StateFolder) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), Display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("XAUTHORITY"));
+        if (!state.isEmpty()) {
+            environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+        }
+        for (const QString& setting : Environment) {
+            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        }
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (!Folder.isEmpty()) {
-            process.setWorkingDirectory(Folder);
-        }
         process.start(Program, Arguments);
         if (!process.waitForStarted()) {
             throw BenchFailure("cannot start " + Program.toStdString());
@@ -64,6 +67,7 @@ public:
     ~Started() { End(); }
 
     long long Pid() const { return process.processId(); }
+    const QString& StateFolder() const { return state; }
     bool Running() const { return process.state() == QProcess::Running; }
     void AwaitLine() {
         while (!process.canReadLine()) {
@@ -80,137 +84,285 @@ public:
     }
 
 private:
-    QTemporaryDir state;
+    const QString state;
     QProcess process;
 };
 
-struct Program {
-    QString Path;
-    QByteArray Title;
-    // Zelmo's list ends each record with a line break; the bare window's last has none.
-    bool EndsWithLineBreak;
+// A folder on the disk a user's files are on, beside the build; its paths are typed into the
+// dialogs. It holds a file nobody may write to, for the save that fails.
+class SaveFolder {
+public:
+    SaveFolder()
+        : path(QDir::current().filePath(
+              QStringLiteral("zelmo-bench-own-%1").arg(QCoreApplication::applicationPid()))) {
+        QFile readOnly(ReadOnlyFile());
+        if (!QDir().mkpath(path) || !readOnly.open(QIODevice::WriteOnly) ||
+            !readOnly.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther)) {
+            throw BenchFailure("cannot make a folder to save in");
+        }
+    }
+    SaveFolder(const SaveFolder&) = delete;
+    SaveFolder& operator=(const SaveFolder&) = delete;
+    ~SaveFolder() { QDir(path).removeRecursively(); }
+
+    QString File(const QByteArray& Name) const {
+        return QDir(path).filePath(QString::fromLatin1(Name) + ".txt");
+    }
+    QString ReadOnlyFile() const { return QDir(path).filePath(QStringLiteral("read-only.txt")); }
+
+private:
+    QString path;
 };
 
-using Costs = std::map<std::string, std::vector<double>>;
+// The program's window, driven as a person drives it: before every input, timed or not, the
+// program has done all it was given.
+class Driven {
+public:
+    Driven(XInput& Input, const Started& Program, uint32_t Window, long long WindowManager)
+        : input(Input)
+        , program(Program)
+        , window(Window)
+        , windowManager(WindowManager) {
+        AwaitIdle();
+    }
 
-// One program through one session: the history pasted, a visit to the list, the first Save,
-// grade keys and Remove Last, and the first Quit question.
-Costs Session(const QString& Display, const Program& Measured, int Size, const QString& Folder,
-              const QString& Holder) {
-    XInput input(Display.toLatin1().constData());
-    Started clipboard(
-        QCoreApplication::applicationFilePath(),
-        {Holder, QString::number(Size), QString::number(Measured.EndsWithLineBreak ? 1 : 0)},
-        Display);
-    clipboard.AwaitLine();
-    input.Settle();
-    Started program(Measured.Path, {}, Display, Folder);
-    const uint32_t window = input.AwaitWindow(Measured.Title);
-    const long long pid = program.Pid();
-    input.AwaitIdle(pid);
-    const auto at = [&](QPoint Place) { return input.OnScreen(window, Place); };
-    const auto toFrame = [&](const std::function<void()>& Send, const QRect& Part) {
-        input.AwaitIdle(pid);
-        return input.TimeToFrame(Send, window, Part);
-    };
-    const auto toDialog = [&](const std::function<void()>& Send) {
-        input.AwaitIdle(pid);
-        return input.TimeToNewWindow(Send, window);
-    };
-    const auto click = [&](QPoint Place) {
-        input.MoveTo(at(Place));
+    XInput& Input() { return input; }
+    // Both the program and the window manager: the program tells the window manager the time
+    // of every key (_NET_WM_USER_TIME), and a window manager behind holds back every click.
+    void AwaitIdle() { input.AwaitIdle({program.Pid(), windowManager}); }
+    void AwaitTakenIn() { input.AwaitTakenIn({program.Pid(), windowManager}); }
+    void MoveTo(QPoint Place) { input.MoveTo(input.OnScreen(window, Place)); }
+    void Click(QPoint Place) {
+        MoveTo(Place);
         input.Click();
-        input.AwaitIdle(pid);
-    };
-    const QPoint listMiddle = List.center();
-    Costs costs;
+        AwaitIdle();
+    }
+    double ToFrame(const std::function<void()>& Send, const QRect& Part) {
+        AwaitIdle();
+        return input.TimeToFrame(Send, window, Part);
+    }
+    double ToDialog(const std::function<void()>& Send) {
+        AwaitIdle();
+        return input.TimeToNewWindow(Send, window);
+    }
+    // From the grade field, a new number typed over the sequence field's and back, all by the
+    // keyboard: a click would reach the program only after the window manager has let it go,
+    // behind the keys typed after it. Entered by the keyboard, the field has its text selected.
+    void TypeSequence() {
+        input.Tap(Tab, Shift);
+        input.Type("001");
+        input.Tap(Tab);
+    }
 
-    click(GradeField);
-    click(listMiddle);
-    costs["paste"].push_back(toFrame([&] { input.Tap(LetterV, Control); }, List));
-    input.AwaitIdle(pid);
-    clipboard.End();
+private:
+    XInput& input;
+    const Started& program;
+    const uint32_t window;
+    const long long windowManager;
+};
 
-    click(GradeField);
-    input.MoveTo(at(listMiddle));
-    costs["first click"].push_back(toFrame([&] { input.Click(); }, List));
-    costs["type"].push_back(toFrame([&] { input.Tap(LetterX); }, List));
-    costs["backspace"].push_back(toFrame([&] { input.Tap(Backspace); }, List));
-    costs["ctrl+a"].push_back(toFrame([&] { input.Tap(LetterA, Control); }, List));
-    input.AwaitIdle(pid);
+uint32_t GradeKey(int Index) {
+    return LetterA + static_cast<uint32_t>(Index % 5);
+}
+
+// The records RecordText names, each typed as a user adds it: its grade key, and after each
+// 999 the sequence number typed again. Each 999 are taken in before the next are typed.
+void TypeRecords(Driven& Window, int Size) {
+    Window.Click(GradeField);
+    for (int index = 0; index < Size; ++index) {
+        if (index > 0 && index % SequenceLength == 0) {
+            Window.AwaitTakenIn();
+            Window.TypeSequence();
+        }
+        Window.Input().Tap(GradeKey(index));
+    }
+    Window.AwaitTakenIn();
+    Window.AwaitIdle();
+}
+
+// The same records pasted into the list from another X client; the paste is timed.
+void PasteRecords(Driven& Window, const QString& Display, const OwnProgram& Measured, int Size,
+                  Costs& Measuring) {
+    Started clipboard(QCoreApplication::applicationFilePath(),
+                      {QString::fromLatin1(HoldClipboardOption), QString::number(Size),
+                       QString::number(Measured.EndsWithLineBreak ? 1 : 0)},
+                      Display);
+    clipboard.AwaitLine();
+    Window.Click(GradeField);
+    Window.Click(List.center());
+    Measuring["paste"].push_back(
+        Window.ToFrame([&] { Window.Input().Tap(LetterV, Control); }, List));
+    Window.AwaitIdle();
+}
+
+void Visit(Driven& Window, int Size, bool EndsWithLineBreak, Costs& Measuring) {
+    XInput& input = Window.Input();
+    Window.Click(GradeField);
+    Window.MoveTo(List.center());
+    for (int sample = 0; sample < WheelSamples; ++sample) {
+        Measuring["wheel"].push_back(Window.ToFrame([&] { input.Click(WheelUp); }, List));
+    }
+    Measuring["first click"].push_back(Window.ToFrame([&] { input.Click(); }, List));
+    Measuring["type"].push_back(Window.ToFrame([&] { input.Tap(LetterX); }, List));
+    Measuring["backspace"].push_back(Window.ToFrame([&] { input.Tap(Backspace); }, List));
+    Measuring["ctrl+a"].push_back(Window.ToFrame([&] { input.Tap(LetterA, Control); }, List));
+    Window.AwaitIdle();
     std::size_t received = 0;
-    costs["ctrl+c"].push_back(
+    Measuring["ctrl+c"].push_back(
         input.TimeToClipboardReceived([&] { input.Tap(LetterC, Control); }, received));
     const std::size_t listed =
-        static_cast<std::size_t>(Size) * (RecordBytes + 1) - (Measured.EndsWithLineBreak ? 0 : 1);
+        static_cast<std::size_t>(Size) * (RecordBytes + 1) - (EndsWithLineBreak ? 0 : 1);
     if (received != listed) {
         throw BenchFailure("the clipboard gave " + std::to_string(received) + " bytes, not " +
                            std::to_string(listed));
     }
-    input.MoveTo(at(GradeField));
-    costs["leave"].push_back(toFrame([&] { input.Click(); }, Whole));
-    costs["key after leaving"].push_back(toFrame([&] { input.Tap(LetterA); }, Whole));
+    Window.MoveTo(GradeField);
+    Measuring["leave"].push_back(Window.ToFrame([&] { input.Click(); }, Whole));
+    Measuring["key after leaving"].push_back(Window.ToFrame([&] { input.Tap(LetterA); }, Whole));
+}
 
-    const QString saved = QDir(Folder).filePath(QString::fromLatin1(Measured.Title) + ".txt");
-    costs["first save dialog"].push_back(toDialog([&] { input.Tap(LetterS, Alt); }));
-    input.AwaitIdle(pid);
-    input.Type(saved.toStdString());
-    costs["first save written"].push_back(toFrame([&] { input.Tap(Enter); }, SaveButton));
-    input.AwaitIdle(pid);
-    const qint64 written = QFileInfo(saved).size();
-    const qint64 history = static_cast<qint64>(Size + 1) * (RecordBytes + 2);
+void CheckSaved(const QString& Path, int Records) {
+    const qint64 written = QFileInfo(Path).size();
+    const qint64 history = static_cast<qint64>(Records) * (RecordBytes + 2);
     if (written != history) {
-        throw BenchFailure(saved.toStdString() + ": " + std::to_string(written) + " bytes, not " +
+        throw BenchFailure(Path.toStdString() + ": " + std::to_string(written) + " bytes, not " +
                            std::to_string(history));
     }
+}
 
-    for (int sample = 0; sample < Samples; ++sample) {
-        costs["grade key"].push_back(toFrame([&] { input.Tap(LetterA); }, Whole));
+// The first save chooses the file; each later one takes the file its dialog offers, the one
+// saved last. A grade key before each gives it something to save.
+void Saves(Driven& Window, const QString& Path, int& Records, Costs& Measuring) {
+    XInput& input = Window.Input();
+    Measuring["first save dialog"].push_back(Window.ToDialog([&] { input.Tap(LetterS, Alt); }));
+    Window.AwaitIdle();
+    input.Type(Path.toStdString());
+    Measuring["first save written"].push_back(
+        Window.ToFrame([&] { input.Tap(Enter); }, SaveButton));
+    Window.AwaitIdle();
+    CheckSaved(Path, Records);
+    for (int sample = 0; sample < SaveSamples; ++sample) {
+        input.Tap(LetterA);
+        ++Records;
+        Measuring["save dialog"].push_back(Window.ToDialog([&] { input.Tap(LetterS, Alt); }));
+        Measuring["save written"].push_back(Window.ToFrame([&] { input.Tap(Enter); }, SaveButton));
+        Window.AwaitIdle();
+        CheckSaved(Path, Records);
     }
-    input.MoveTo(at(RemoveButton));
-    for (int sample = 0; sample < Samples; ++sample) {
-        costs["Remove Last"].push_back(toFrame([&] { input.Click(); }, List));
-    }
+}
 
-    costs["first quit question"].push_back(toDialog([&] { input.Tap(LetterQ, Alt); }));
-    input.AwaitIdle(pid);
+// A save over a file nobody may write to, to the first frame of the box that says so.
+void FailingSave(Driven& Window, const QString& ReadOnlyFile, int& Records, Costs& Measuring) {
+    XInput& input = Window.Input();
+    input.Tap(LetterA);
+    ++Records;
+    Window.AwaitIdle();
+    input.Tap(LetterS, Alt);
+    Window.AwaitIdle();
+    input.Tap(LetterA, Control);
+    input.Type(ReadOnlyFile.toStdString());
+    Measuring["first error box"].push_back(Window.ToDialog([&] { input.Tap(Enter); }));
+    Window.AwaitIdle();
+    input.Tap(Enter);
+    Window.AwaitIdle();
+}
+
+// Each grade key adds a record and each Remove Last takes one away, so the history keeps its
+// size.
+void Keys(Driven& Window, Costs& Measuring) {
+    XInput& input = Window.Input();
+    for (int sample = 0; sample < KeySamples; ++sample) {
+        Measuring["grade key"].push_back(Window.ToFrame([&] { input.Tap(LetterA); }, Whole));
+    }
+    Window.MoveTo(RemoveButton);
+    for (int sample = 0; sample < KeySamples; ++sample) {
+        Measuring["Remove Last"].push_back(Window.ToFrame([&] { input.Click(); }, List));
+    }
+}
+
+// The program ended as by a crash, its records unsaved, and started again: from its window's
+// first frame to the first frame of its recovery offer, and Yes on it to the list drawn again,
+// every record back.
+void Recovery(XInput& Input, Started& Program, long long WindowManager, const OwnProgram& Measured,
+              const QString& Display, int Records, Costs& Measuring) {
+    Program.End();
+    std::unique_ptr<Started> again;
+    uint32_t window = 0;
+    double drawn = 0;
+    const double offered = Input.TimeToStartUpBox(
+        [&] {
+            again = std::make_unique<Started>(Measured.Path, QStringList{}, Display,
+                                              Measured.Environment, Program.StateFolder());
+        },
+        Measured.Title, window, drawn);
+    Measuring["recovery offer"].push_back(offered - drawn);
+    Driven restarted(Input, *again, window, WindowManager);
+    Measuring["restore"].push_back(restarted.ToFrame([&] { Input.Tap(LetterY, Alt); }, List));
+    restarted.Click(List.center());
+    Input.Tap(LetterA, Control);
+    restarted.AwaitIdle();
+    std::size_t received = 0;
+    Input.TimeToClipboardReceived([&] { Input.Tap(LetterC, Control); }, received);
+    if (received != static_cast<std::size_t>(Records) * (RecordBytes + 1)) {
+        throw BenchFailure("the restored list holds " + std::to_string(received) +
+                           " bytes, not those of " + std::to_string(Records) + " records");
+    }
+}
+
+void Session(const QString& Display, long long WindowManager, const OwnProgram& Measured, int Size,
+             Filling Filled, Costs& Measuring) {
+    const SaveFolder folder;
+    const QTemporaryDir state;
+    XInput input(Display.toLatin1().constData());
+    input.Settle();
+    Started program(Measured.Path, {}, Display, Measured.Environment, state.path());
+    Driven window(input, program, input.AwaitWindow(Measured.Title), WindowManager);
+
+    if (Filled == Filling::ByAdds) {
+        TypeRecords(window, Size);
+    } else {
+        PasteRecords(window, Display, Measured, Size, Measuring);
+    }
+    // As after a restart of the sequence, whatever filled the list.
+    window.Click(GradeField);
+    window.TypeSequence();
+    window.AwaitIdle();
+
+    Visit(window, Size, Measured.EndsWithLineBreak, Measuring);
+    int records = Size + 1;
+    Saves(window, folder.File(Measured.Title), records, Measuring);
+    FailingSave(window, folder.ReadOnlyFile(), records, Measuring);
+    Keys(window, Measuring);
+
+    Measuring["first quit question"].push_back(window.ToDialog([&] { input.Tap(LetterQ, Alt); }));
+    window.AwaitIdle();
     input.Tap(Escape);
-    input.AwaitIdle(pid);
+    window.AwaitIdle();
     if (!program.Running()) {
         throw BenchFailure("Cancel on the question ended the program");
     }
-
-    return costs;
-}
-
-QString FolderBesideTheBuild() {
-    // On the disk a user's files are on; its name is typed into the dialog.
-    const QString folder = QDir::current().filePath(
-        QStringLiteral("zelmo-bench-own-%1").arg(QCoreApplication::applicationPid()));
-    if (!QDir().mkpath(folder)) {
-        throw BenchFailure("cannot make a folder to save in");
+    if (Measured.OffersRecovery) {
+        Recovery(input, program, WindowManager, Measured, Display, records, Measuring);
     }
-    return folder;
 }
 
 } // namespace
 
-std::vector<Figure> MeasureOwnProcesses(const QString& Display, const QString& ZelmoProgram,
-                                        const QString& BareProgram, int Size) {
-    const QString folder = FolderBesideTheBuild();
-    const QString holder = QStringLiteral("--clipboard");
-    const Costs zelmo = Session(Display, {ZelmoProgram, "Zelmof1", true}, Size, folder, holder);
-    const Costs bare = Session(Display, {BareProgram, "BareWindow", false}, Size, folder, holder);
-    QDir(folder).removeRecursively();
-    std::vector<Figure> figures;
-    for (const auto& [name, measured] : zelmo) {
-        const std::vector<double>& baseline = bare.at(name);
-        figures.push_back(
-            {"own " + name + " p50", Size, Percentile(measured, 50), Percentile(baseline, 50)});
-        figures.push_back(
-            {"own " + name + " max", Size, Percentile(measured, 100), Percentile(baseline, 100)});
+Costs MeasureSession(const QString& Display, long long WindowManagerPid, const OwnProgram& Measured,
+                     int Size, Filling Filled) {
+    Costs costs;
+    try {
+        Session(Display, WindowManagerPid, Measured, Size, Filled, costs);
+    } catch (const BenchFailure& failure) {
+        std::string measured;
+        for (const auto& [name, samples] : costs) {
+            measured += (measured.empty() ? "" : ", ") + name;
+        }
+        throw BenchFailure(Measured.Title.toStdString() + " with " + std::to_string(Size) +
+                           (Filled == Filling::ByAdds ? " records added" : " records pasted") +
+                           ": " + failure.what() + " (measured before it: " + measured + ")");
     }
-    return figures;
+    return costs;
 }
 
 int HoldRecordsOnClipboard(int Size, bool EndsWithLineBreak) {

@@ -29,7 +29,8 @@ constexpr int SmallestDrawnSide = 40;
 // frame, a program is idle.
 constexpr auto IdleSpan = std::chrono::milliseconds(100);
 constexpr auto IdlePoll = std::chrono::milliseconds(5);
-constexpr uint32_t ShiftKey = 0xffe1;
+// Two processor ticks without a tick counted.
+constexpr int TakenInPolls = 4;
 
 template <class Reply> using Owned = std::unique_ptr<Reply, decltype(&free)>;
 
@@ -63,6 +64,19 @@ long long ProcessorTicks(long long Pid) {
     return fields.size() > systemTime
                ? fields[userTime].toLongLong() + fields[systemTime].toLongLong()
                : -1;
+}
+
+// All of theirs together; below 0 when one of them has ended.
+long long ProcessorTicks(const std::vector<long long>& Pids) {
+    long long sum = 0;
+    for (const long long pid : Pids) {
+        const long long ticks = ProcessorTicks(pid);
+        if (ticks < 0) {
+            return -1;
+        }
+        sum += ticks;
+    }
+    return sum;
 }
 
 } // namespace
@@ -196,11 +210,11 @@ QPoint XInput::OnScreen(uint32_t Window, QPoint Place) {
     return {moved->dst_x, moved->dst_y};
 }
 
-void XInput::AwaitIdle(long long Pid) {
+void XInput::AwaitIdle(const std::vector<long long>& Pids) {
     // What was sent must first reach the server.
     free(xcb_get_input_focus_reply(x->Server, xcb_get_input_focus(x->Server), nullptr));
     const auto deadline = Clock::now() + std::chrono::milliseconds(PatienceMs);
-    long long ticks = ProcessorTicks(Pid);
+    long long ticks = ProcessorTicks(Pids);
     auto quietSince = Clock::now();
     while (Clock::now() - quietSince < IdleSpan) {
         if (Clock::now() > deadline || ticks < 0) {
@@ -212,11 +226,30 @@ void XInput::AwaitIdle(long long Pid) {
             drawn = drawn || (event->response_type & 0x7f) == x->DamageNotify;
             free(event);
         }
-        const long long now = ProcessorTicks(Pid);
+        const long long now = ProcessorTicks(Pids);
         if (drawn || now != ticks) {
             quietSince = Clock::now();
             ticks = now;
         }
+    }
+}
+
+void XInput::AwaitTakenIn(const std::vector<long long>& Pids) {
+    free(xcb_get_input_focus_reply(x->Server, xcb_get_input_focus(x->Server), nullptr));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(PatienceMs);
+    long long before = ProcessorTicks(Pids);
+    int quietPolls = 0;
+    while (quietPolls < TakenInPolls) {
+        if (Clock::now() > deadline) {
+            throw BenchFailure("a program never took in what it was sent");
+        }
+        std::this_thread::sleep_for(IdlePoll);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x->Server)) {
+            free(event);
+        }
+        const long long now = ProcessorTicks(Pids);
+        quietPolls = now == before ? quietPolls + 1 : 0;
+        before = now;
     }
 }
 
@@ -242,12 +275,12 @@ void XInput::Tap(uint32_t Keysym, uint32_t Held) {
         Fake(XCB_KEY_PRESS, KeyCode(Held));
     }
     if (key.Shifted) {
-        Fake(XCB_KEY_PRESS, KeyCode(ShiftKey));
+        Fake(XCB_KEY_PRESS, KeyCode(Shift));
     }
     Fake(XCB_KEY_PRESS, key.Code);
     Fake(XCB_KEY_RELEASE, key.Code);
     if (key.Shifted) {
-        Fake(XCB_KEY_RELEASE, KeyCode(ShiftKey));
+        Fake(XCB_KEY_RELEASE, KeyCode(Shift));
     }
     if (Held != 0) {
         Fake(XCB_KEY_RELEASE, KeyCode(Held));
@@ -367,6 +400,39 @@ double XInput::TimeToNewWindow(const std::function<void()>& Input, uint32_t Owne
         }
         const auto* drawn = static_cast<const xcb_damage_notify_event_t*>(Event);
         return (drawn->response_type & 0x7f) == x->DamageNotify && made.count(drawn->drawable) &&
+               drawn->area.width >= SmallestDrawnSide && drawn->area.height >= SmallestDrawnSide;
+    });
+}
+
+double XInput::TimeToStartUpBox(const std::function<void()>& Start, const QByteArray& Title,
+                                uint32_t& Window, double& WindowDrawn) {
+    std::set<xcb_window_t> made;
+    Window = XCB_WINDOW_NONE;
+    const Clock::time_point start = Clock::now();
+    return TimeUntil(Start, [&](const void* Event) {
+        const auto* generic = static_cast<const xcb_generic_event_t*>(Event);
+        if ((generic->response_type & 0x7f) == XCB_CREATE_NOTIFY) {
+            const auto* created = static_cast<const xcb_create_notify_event_t*>(Event);
+            xcb_damage_create(x->Server, xcb_generate_id(x->Server), created->window,
+                              XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+            xcb_flush(x->Server);
+            made.insert(created->window);
+            return false;
+        }
+        const auto* drawn = static_cast<const xcb_damage_notify_event_t*>(Event);
+        if ((drawn->response_type & 0x7f) != x->DamageNotify || !made.count(drawn->drawable)) {
+            return false;
+        }
+        if (Window == XCB_WINDOW_NONE) {
+            if (WindowName(x->Server, drawn->drawable) == Title) {
+                Window = drawn->drawable;
+                WindowDrawn =
+                    std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            }
+            return false;
+        }
+        return drawn->drawable != Window &&
+               (drawn->drawable & ~x->ResourceMask) == (Window & ~x->ResourceMask) &&
                drawn->area.width >= SmallestDrawnSide && drawn->area.height >= SmallestDrawnSide;
     });
 }

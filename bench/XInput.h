@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -19,9 +20,12 @@ constexpr std::uint32_t LetterQ = 'q';
 constexpr std::uint32_t LetterS = 's';
 constexpr std::uint32_t LetterV = 'v';
 constexpr std::uint32_t LetterX = 'x';
+constexpr std::uint32_t LetterY = 'y';
 constexpr std::uint32_t Backspace = 0xff08;
+constexpr std::uint32_t Tab = 0xff09;
 constexpr std::uint32_t Enter = 0xff0d;
 constexpr std::uint32_t Escape = 0xff1b;
+constexpr std::uint32_t Shift = 0xffe1;
 constexpr std::uint32_t Control = 0xffe3;
 constexpr std::uint32_t Alt = 0xffe9;
 
@@ -45,10 +49,14 @@ public:
     uint32_t AwaitWindow(const QByteArray& Title);
     // Place in Window, on the screen.
     QPoint OnScreen(uint32_t Window, QPoint Place);
-    // Waits until the process Pid has for a while used no processor time and drawn nothing
-    // into a watched window: it has done what it was given and waits for input, as when a
+    // Waits until the processes Pids have for a while used no processor time and drawn nothing
+    // into a watched window: they have done what they were given and wait for input, as when a
     // person pauses.
-    void AwaitIdle(long long Pid);
+    void AwaitIdle(const std::vector<long long>& Pids);
+    // Waits until the processes Pids have used no processor time for a moment: they have taken
+    // in what was sent, though they may not have drawn it yet. Input sent faster than a person
+    // types waits for it, so that no program's queue of what it has still to handle grows long.
+    void AwaitTakenIn(const std::vector<long long>& Pids);
 
     // Microseconds from the input to the first frame drawn into Part of the watched Window.
     double TimeToFrame(const std::function<void()>& Input, uint32_t Window, const QRect& Part);
@@ -59,6 +67,13 @@ public:
     // Microseconds from the input to the first frame drawn into a window that Owner's program
     // made after it: a dialog or a question, not the window manager's frame around it.
     double TimeToNewWindow(const std::function<void()>& Input, uint32_t Owner);
+
+    // Microseconds from Start, which starts a program, to the first frame of a window that
+    // program makes besides its window titled Title: a box it shows at start-up. That window is
+    // given in Window, watched from its creation, and the microseconds to its first frame in
+    // WindowDrawn.
+    double TimeToStartUpBox(const std::function<void()>& Start, const QByteArray& Title,
+                            uint32_t& Window, double& WindowDrawn);
 
     // A press and release of the key that types Keysym, with the key of Held (a modifier's
     // keysym) held around it.

@@ -16,6 +16,7 @@ public:
     // The display, as ":N"; empty when the server or the window manager did not come up, with
     // Problem saying why.
     QString Start(QString& Problem);
+    long long WindowManagerPid() const { return windowManager.processId(); }
 
 private:
     QProcess server;

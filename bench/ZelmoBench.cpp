@@ -1,15 +1,15 @@
 // What a person waits for in Zelmo beside plain Qt doing the same visible work, measured in one
-// run: every interaction with the window at growing history sizes, input sent through an X
-// server and timed to the frame that shows it; saving a long history; memory per record; and
-// start-up. Each measurement that needs windows runs in a process of its own.
+// run: every interaction at growing history sizes, Zelmo's shipped program and the bare window
+// each in a process of their own, driven through an X server and timed to the frame that shows
+// it; saving a long history; memory per record; and start-up.
 #include "BenchFailure.h"
 #include "Figures.h"
-#include "Interactions.h"
 #include "Measurer.h"
 #include "OwnProcesses.h"
 #include "ResidentMemory.h"
 #include "Saving.h"
 #include "StartUp.h"
+#include "Statistics.h"
 #include "Table.h"
 #include "XServer.h"
 #include "ZelmoSubject.h"
@@ -29,6 +29,7 @@ namespace {
 
 constexpr int StartUpRuns = 41;
 constexpr int InteractionSizes[] = {1000, 100000, 1000000};
+constexpr int LargestSize = 1000000;
 constexpr int MemorySizes[] = {100000, 1000000};
 constexpr int SavedSizes[] = {100000, 1000000};
 
@@ -44,44 +45,33 @@ constexpr int FloorTargetSize = 100000;
 constexpr double MemoryTarget = 1.0;
 constexpr double StartUpTarget = 1.1;
 
-const char* const InteractionsOption = "--interactions";
 const char* const MemoryOption = "--memory";
 const char* const SavesOption = "--saves";
-const char* const ClipboardOption = "--clipboard";
 
-// The interactions as measured, and as the table names them.
-const std::pair<const char*, const char*> Interactions[] = {
-    {"grade key", "grade key"},
-    {"Remove Last", "Remove Last"},
-    {"wheel", "wheel notch over the list"},
-    {"first click", "first click into the list"},
-    {"type", "a letter typed into the list"},
-    {"backspace", "Backspace erasing that letter"},
-    {"ctrl+a", "Ctrl+A in the list"},
-    {"ctrl+c", "Ctrl+C in the list"},
-    {"leave", "click out of the list"},
-    {"key after leaving", "grade key after leaving the list"},
-    {"save", "Save through the dialog"},
-    {"save after typing", "Save after typing into the list"},
-    {"quit", "Quit to the question shown"},
+// How the rows name what is measured, and how often it is in a session.
+enum class Taken { Once, Repeatedly };
+struct Interaction {
+    const char* Name;
+    const char* Shown;
+    Taken Samples;
 };
-
-// What each program in a process of its own is timed at, as the table names it; each a first
-// showing, one sample, but for the grade key and Remove Last.
-const std::pair<const char*, const char*> OwnInteractions[] = {
-    {"paste", "Ctrl+V pasting the history into the list"},
-    {"first click", "first click into the list"},
-    {"type", "a letter typed into the list"},
-    {"backspace", "Backspace erasing that letter"},
-    {"ctrl+a", "Ctrl+A in the list"},
-    {"ctrl+c", "Ctrl+C until another client has the text"},
-    {"leave", "click out of the list"},
-    {"key after leaving", "grade key after leaving the list"},
-    {"first save dialog", "first Save dialog shown"},
-    {"first save written", "Enter in it to the file written"},
-    {"grade key", "grade key"},
-    {"Remove Last", "Remove Last"},
-    {"first quit question", "first Quit question shown"},
+const Interaction Interactions[] = {
+    {"wheel", "wheel notch over the list", Taken::Repeatedly},
+    {"first click", "first click into the list", Taken::Once},
+    {"type", "a letter typed into the list", Taken::Once},
+    {"backspace", "Backspace erasing that letter", Taken::Once},
+    {"ctrl+a", "Ctrl+A in the list", Taken::Once},
+    {"ctrl+c", "Ctrl+C until another client has the text", Taken::Once},
+    {"leave", "click out of the list", Taken::Once},
+    {"key after leaving", "grade key after leaving the list", Taken::Once},
+    {"first save dialog", "first Save dialog shown", Taken::Once},
+    {"first save written", "Enter in it to the file written", Taken::Once},
+    {"save dialog", "a later Save dialog shown", Taken::Repeatedly},
+    {"save written", "Enter in it to the file written, later", Taken::Repeatedly},
+    {"first error box", "first error box shown, a save refused", Taken::Once},
+    {"grade key", "grade key", Taken::Repeatedly},
+    {"Remove Last", "Remove Last", Taken::Repeatedly},
+    {"first quit question", "first Quit question shown", Taken::Once},
 };
 
 std::vector<Figure> MeasuredFigures(Measurer& Measuring, const std::string& What) {
@@ -103,84 +93,72 @@ const Figure& Find(const FigureTable& Figures, const std::string& Name, int Size
     return found->second;
 }
 
-// How a history was filled: by adds, one by one as grade keys add them, or by one paste; as
-// the figures and the table name it.
+// How a history was filled, as the figures and the table name it.
 struct Fill {
-    const char* Option;
+    Filling Filled;
     std::string Name;
     std::string Shown;
 };
-const Fill Fills[] = {{"adds", "", ""}, {"pasted", " pasted", " (pasted)"}};
+const Fill Fills[] = {{Filling::ByAdds, "", ""}, {Filling::ByPaste, " pasted", " (pasted)"}};
 
-bool IsCopy(const std::string& Name) {
-    return Name == "ctrl+a" || Name == "ctrl+c";
+const OwnProgram Zelmo{QStringLiteral(ZELMO_PROGRAM), "Zelmof1", true, {}, true};
+const OwnProgram Bare{QStringLiteral(BARE_WINDOW_PROGRAM), "BareWindow", false, {}, false};
+
+// Each interaction's median, p99 and maximum, Zelmo's beside the bare window's, named with the
+// fill.
+void AddFigures(FigureTable& Figures, const Costs& Zelmo, const Costs& Bare, int Size,
+                const std::string& Filled) {
+    for (const auto& [name, measured] : Zelmo) {
+        // What the bare window does not do has no samples; its rows take a baseline of another.
+        const auto bare = Bare.find(name);
+        const std::vector<double> baseline =
+            bare == Bare.end() ? std::vector<double>{} : bare->second;
+        for (const auto& [statistic, percent] :
+             {std::pair{" p50", 50.0}, std::pair{" p99", 99.0}, std::pair{" max", 100.0}}) {
+            const std::string figure = name + Filled + statistic;
+            Figures[{figure, Size}] = {figure, Size, Percentile(measured, percent),
+                                       Percentile(baseline, percent)};
+        }
+    }
 }
 
-// One interaction at one size: its median beside the baseline's, and its p99 and maximum held
-// against what a person notices.
-void AddInteractionRows(std::vector<Row>& Rows, const FigureTable& Figures, const std::string& Name,
-                        const std::string& ShownAs, int Size, const Fill& Filled) {
-    const std::string Shown = ShownAs + Filled.Shown;
+// The median of what is repeated beside the baseline's, in a frame where the baseline takes
+// less than a millisecond; everything within what a person notices as a pause, the grade key
+// within a frame at the largest size but for one sample in a hundred. Ctrl+A and Ctrl+C at the
+// largest size have no ratio target: the baseline takes seconds. The paste is only shown: the
+// bare window takes seconds, and so may a person's own paste of a million lines.
+void AddInteractionRows(std::vector<Row>& Rows, const FigureTable& Figures,
+                        const Interaction& Measured, int Size, const Fill& Filled) {
+    const std::string shown = Measured.Shown + Filled.Shown;
     const std::string size = std::to_string(Size);
-    const std::string measured = Name + Filled.Name;
-    const Figure& median = Find(Figures, measured + " p50", Size);
+    const std::string name = Measured.Name + Filled.Name;
+    const Figure& median = Find(Figures, name + " p50", Size);
+    const Figure& worst = Find(Figures, name + " max", Size);
     const double zelmo = median.Zelmo / 1000;
     const double baseline = median.Baseline / 1000;
-    if (IsCopy(Name) && Size == 1000000) {
-        Rows.push_back(ShownRow(Shown + ", p50", size, zelmo, baseline, "ms"));
-    } else {
-        Row row = RatioRow(Shown + ", p50", size, zelmo, baseline, "ms", InteractionTarget);
-        if (baseline < QuickBaselineMs) {
-            row.Target += " or a frame";
-            row.Pass = *row.Pass || zelmo <= FrameMs;
-        }
-        Rows.push_back(row);
-    }
-    const bool longRun = Name == "grade key" || Name == "Remove Last";
-    if (longRun) {
-        const Figure& p99 = Find(Figures, measured + " p99", Size);
-        Row row = ShownRow(Shown + ", p99", size, p99.Zelmo / 1000, p99.Baseline / 1000, "ms");
-        if (Name == "grade key" && Size == 1000000) {
-            row = LimitRow(Shown + ", p99", size, p99.Zelmo / 1000, p99.Baseline / 1000, "ms",
-                           FrameMs);
-        }
-        Rows.push_back(row);
-    }
-    const Figure& worst = Find(Figures, measured + " max", Size);
-    const bool limited = Size == 100000 || (IsCopy(Name) && Size == 1000000);
-    Rows.push_back(
-        limited ? LimitRow(Shown + ", max", size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms",
-                           PauseMs)
-                : ShownRow(Shown + ", max", size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms"));
-}
-
-// Each interaction held against what a person notices, at every size; the paste is only shown:
-// the bare window takes seconds, and so may a person's own paste of a million lines.
-void AddOwnProcessRows(std::vector<Row>& Rows, const FigureTable& Figures, int Size) {
-    const std::string size = std::to_string(Size);
-    for (const auto& [name, shown] : OwnInteractions) {
-        const std::string measured = std::string("own ") + name;
-        const std::string label = std::string("own process: ") + shown;
-        const Figure& median = Find(Figures, measured + " p50", Size);
-        const Figure& worst = Find(Figures, measured + " max", Size);
-        const bool repeated =
-            std::string(name) == "grade key" || std::string(name) == "Remove Last";
-        if (repeated) {
-            Row row = RatioRow(label + ", p50", size, median.Zelmo / 1000, median.Baseline / 1000,
-                               "ms", InteractionTarget);
-            if (median.Baseline / 1000 < QuickBaselineMs) {
+    const bool repeated = Measured.Samples == Taken::Repeatedly;
+    const bool copy =
+        std::string(Measured.Name) == "ctrl+a" || std::string(Measured.Name) == "ctrl+c";
+    if (repeated || std::string(Measured.Name) == "first click") {
+        const std::string label = repeated ? shown + ", p50" : shown + ", ratio";
+        if (copy && Size == LargestSize) {
+            Rows.push_back(ShownRow(label, size, zelmo, baseline, "ms"));
+        } else {
+            Row row = RatioRow(label, size, zelmo, baseline, "ms", InteractionTarget);
+            if (baseline < QuickBaselineMs) {
                 row.Target += " or a frame";
-                row.Pass = *row.Pass || median.Zelmo / 1000 <= FrameMs;
+                row.Pass = *row.Pass || zelmo <= FrameMs;
             }
             Rows.push_back(row);
         }
-        const std::string worstLabel = repeated ? label + ", max" : label;
-        Rows.push_back(
-            std::string(name) == "paste"
-                ? ShownRow(worstLabel, size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms")
-                : LimitRow(worstLabel, size, worst.Zelmo / 1000, worst.Baseline / 1000, "ms",
-                           PauseMs));
     }
+    if (std::string(Measured.Name) == "grade key" && Size == LargestSize) {
+        const Figure& p99 = Find(Figures, name + " p99", Size);
+        Rows.push_back(
+            LimitRow(shown + ", p99", size, p99.Zelmo / 1000, p99.Baseline / 1000, "ms", FrameMs));
+    }
+    Rows.push_back(LimitRow(repeated ? shown + ", max" : shown, size, worst.Zelmo / 1000,
+                            worst.Baseline / 1000, "ms", PauseMs));
 }
 
 std::vector<Row> MemoryRows() {
@@ -216,32 +194,33 @@ std::vector<Row> MemoryRows() {
     return rows;
 }
 
-// The interactions at the largest size again, filled by adds, with the recovery journal turned
-// off: the rows above are Zelmo as its users run it, with the journal on.
-FigureTable MeasureWithoutJournal(const QString& Display) {
-    const int size = InteractionSizes[std::size(InteractionSizes) - 1];
-    qputenv("ZELMO_JOURNAL", "off");
-    Measurer interactions(
-        {InteractionsOption, QString::number(size), QString::fromLatin1(Fills[0].Option)},
-        QStringLiteral("xcb"), Display);
-    qunsetenv("ZELMO_JOURNAL");
-    FigureTable figures;
-    for (const Figure& figure : MeasuredFigures(
-             interactions, "the interactions without the journal at " + std::to_string(size))) {
-        figures[{figure.Name, figure.Size}] = figure;
-    }
-    return figures;
+// The recovery offer beside plain Qt's first question box, held against what a person notices;
+// Yes on it beside the bare window's paste of as many records, only shown, as the paste is.
+void AddRecoveryRows(std::vector<Row>& Rows, const FigureTable& Figures, int Size,
+                     const Fill& Filled) {
+    const std::string size = std::to_string(Size);
+    const Figure& offer = Find(Figures, "recovery offer" + Filled.Name + " p50", Size);
+    const Figure& question = Find(Figures, "first quit question" + Filled.Name + " p50", Size);
+    Rows.push_back(LimitRow("recovery offer shown after the window" + Filled.Shown, size,
+                            offer.Zelmo / 1000, question.Baseline / 1000, "ms", PauseMs));
+    const Figure& restore = Find(Figures, "restore" + Filled.Name + " p50", Size);
+    const Figure& paste = Find(Figures, "paste" + Fills[1].Name + " p50", Size);
+    Rows.push_back(ShownRow("Yes on it to the records shown" + Filled.Shown, size,
+                            restore.Zelmo / 1000, paste.Baseline / 1000, "ms"));
 }
 
-// What the journal costs the keys that change the list: with it beside without it.
-void AddJournalRows(std::vector<Row>& Rows, const FigureTable& With, const FigureTable& Without) {
-    const int size = InteractionSizes[std::size(InteractionSizes) - 1];
+// What the journal costs the keys that change the list, at the largest size: Zelmo as its
+// users run it beside Zelmo with the recovery journal turned off, both histories pasted.
+void AddJournalRows(std::vector<Row>& Rows, const FigureTable& Figures, const Costs& Without) {
+    const std::string size = std::to_string(LargestSize);
     for (const char* name : {"grade key", "Remove Last", "type", "key after leaving"}) {
-        for (const char* statistic : {" p50", " max"}) {
+        for (const auto& [statistic, percent] :
+             {std::pair{" p50", 50.0}, std::pair{" max", 100.0}}) {
             const std::string figure = std::string(name) + statistic;
-            Rows.push_back(ShownRow(figure + ", journal on against off", std::to_string(size),
-                                    Find(With, figure, size).Zelmo / 1000,
-                                    Find(Without, figure, size).Zelmo / 1000, "ms"));
+            Rows.push_back(
+                ShownRow(figure + ", journal on against off", size,
+                         Find(Figures, name + Fills[1].Name + statistic, LargestSize).Zelmo / 1000,
+                         Percentile(Without.at(name), percent) / 1000, "ms"));
         }
     }
 }
@@ -260,58 +239,54 @@ int RunAll() {
     FigureTable figures;
     for (const int size : InteractionSizes) {
         for (const Fill& filled : Fills) {
-            Measurer interactions(
-                {InteractionsOption, QString::number(size), QString::fromLatin1(filled.Option)},
-                QStringLiteral("xcb"), display);
-            for (const Figure& figure :
-                 MeasuredFigures(interactions, "the interactions at " + std::to_string(size) +
-                                                   ", " + filled.Option)) {
-                figures[{figure.Name, figure.Size}] = figure;
-            }
+            const Costs zelmo =
+                MeasureSession(display, server.WindowManagerPid(), Zelmo, size, filled.Filled);
+            const Costs bare =
+                MeasureSession(display, server.WindowManagerPid(), Bare, size, filled.Filled);
+            AddFigures(figures, zelmo, bare, size, filled.Name);
         }
     }
-    for (const int size : InteractionSizes) {
-        for (const Figure& figure :
-             MeasureOwnProcesses(display, QStringLiteral(ZELMO_PROGRAM),
-                                 QStringLiteral(BARE_WINDOW_PROGRAM), size)) {
-            figures[{figure.Name, figure.Size}] = figure;
-        }
-    }
-    const FigureTable withoutJournal = MeasureWithoutJournal(display);
+    OwnProgram withoutJournal = Zelmo;
+    withoutJournal.Environment = QStringList{QStringLiteral("ZELMO_JOURNAL=off")};
+    withoutJournal.OffersRecovery = false;
+    const Costs unjournaled = MeasureSession(display, server.WindowManagerPid(), withoutJournal,
+                                             LargestSize, Fills[1].Filled);
     Measurer saves({SavesOption}, QStringLiteral("offscreen"));
     for (const Figure& figure : MeasuredFigures(saves, "saving")) {
         figures[{figure.Name, figure.Size}] = figure;
     }
 
-    const auto startUp = MeasureStartUp(display, QStringLiteral(ZELMO_PROGRAM),
-                                        QStringLiteral(BARE_WINDOW_PROGRAM), StartUpRuns, problem);
+    const auto startUp = MeasureStartUp(display, Zelmo.Path, Bare.Path, StartUpRuns, problem);
     if (!startUp) {
         throw BenchFailure("start-up: not measured (" + problem.toStdString() + ")");
     }
 
     std::vector<Row> rows;
     for (const Fill& filled : Fills) {
-        for (const auto& [name, shown] : Interactions) {
+        if (filled.Filled == Filling::ByPaste) {
             for (const int size : InteractionSizes) {
-                AddInteractionRows(rows, figures, name, shown, size, filled);
+                const Figure& paste = Find(figures, "paste" + filled.Name + " p50", size);
+                rows.push_back(ShownRow("Ctrl+V pasting the history into the list",
+                                        std::to_string(size), paste.Zelmo / 1000,
+                                        paste.Baseline / 1000, "ms"));
+            }
+        }
+        for (const Interaction& measured : Interactions) {
+            for (const int size : InteractionSizes) {
+                AddInteractionRows(rows, figures, measured, size, filled);
             }
         }
         for (const int size : InteractionSizes) {
-            const Figure& first = Find(figures, "first save dialog" + filled.Name + " p50", size);
-            rows.push_back(LimitRow("first Save dialog shown" + filled.Shown, std::to_string(size),
-                                    first.Zelmo / 1000, first.Baseline / 1000, "ms", PauseMs));
+            AddRecoveryRows(rows, figures, size, filled);
         }
     }
-    for (const int size : InteractionSizes) {
-        AddOwnProcessRows(rows, figures, size);
+    for (const Interaction& measured : Interactions) {
+        const std::string median = std::string(measured.Name) + " p50";
+        rows.push_back(ShownRow(std::string(measured.Shown) + ", p50, 1000000 against 1000", "",
+                                Find(figures, median, LargestSize).Zelmo / 1000,
+                                Find(figures, median, 1000).Zelmo / 1000, "ms"));
     }
-    for (const auto& [name, shown] : Interactions) {
-        rows.push_back(ShownRow(std::string(shown) + ", p50, 1000000 against 1000", "",
-                                Find(figures, std::string(name) + " p50", 1000000).Zelmo / 1000,
-                                Find(figures, std::string(name) + " p50", 1000).Zelmo / 1000,
-                                "ms"));
-    }
-    AddJournalRows(rows, figures, withoutJournal);
+    AddJournalRows(rows, figures, unjournaled);
     for (const int size : SavedSizes) {
         const Figure& save = Find(figures, "save", size);
         rows.push_back(RatioRow("the write behind Save, offscreen", std::to_string(size),
@@ -351,16 +326,12 @@ void MeasureSavesAtEverySize() {
     }
 }
 
-// The measurements that need windows, each in a process of its own.
+// The measurements that need a window or the clipboard, each in a process of its own.
 int Measure(int argc, char** argv) {
     QApplication application(argc, argv);
     RecordErrorBoxes();
     const std::string mode = argv[1];
-    if (mode == InteractionsOption && argc == 4) {
-        MeasureInteractions(std::stoi(argv[2]), std::string(argv[3]) == Fills[1].Option);
-        return 0;
-    }
-    if (mode == ClipboardOption && argc == 4) {
+    if (mode == HoldClipboardOption && argc == 4) {
         return HoldRecordsOnClipboard(std::stoi(argv[2]), std::string(argv[3]) == "1");
     }
     if (mode == SavesOption) {
