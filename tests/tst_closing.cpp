@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -111,6 +112,7 @@ private slots:
     void realQuestionRestoresTheFocus();
     void confirmBoxLooks();
     void boxesBelongToTheMainWindow();
+    void saveDialogIsMadeOnceTheBoxHasGone();
     void confirmBoxKeys_data();
     void confirmBoxKeys();
     void confirmBoxCloseBoxIsCancel();
@@ -352,6 +354,22 @@ void TstClosing::confirmBoxLooks() {
 // Whatever window is active when a box comes up (here a dialog that is still up as the save
 // dialog is when its save fails), the box belongs to the main window; minimised on its own, it
 // comes back when the main window is activated.
+// The Save dialog made while the recovery offer waited for its first frame held that frame back.
+void TstClosing::saveDialogIsMadeOnceTheBoxHasGone() {
+    QVERIFY(form.Show());
+    const auto made = [this] { return !form.Window()->findChildren<QFileDialog*>().isEmpty(); };
+    auto box = CreateConfirmBox(Question);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get(), PatienceMs));
+
+    PrepareSaveDialog();
+    QCoreApplication::processEvents();
+    QVERIFY(!made());
+    box.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(made(), PatienceMs);
+}
+
 void TstClosing::boxesBelongToTheMainWindow() {
     QVERIFY(form.Show());
     QDialog other(form.Window());

@@ -81,6 +81,7 @@ private slots:
     void everyEnterBreaksLine_data();
     void everyEnterBreaksLine();
     void viewFollowsAppendsWithoutScrollBars();
+    void longLineFarUpShownWhenScrolledTo();
     void selectionHiddenWithoutFocus();
     void viewShowsWhatTheTextHolds_data();
     void viewShowsWhatTheTextHolds();
@@ -399,6 +400,26 @@ void TstHistory::viewFollowsAppendsWithoutScrollBars() {
     QVERIFY(!box->horizontalScrollBar()->isVisible());
     QVERIFY(box->viewport()->rect().contains(box->cursorRect()));
     QCOMPARE(box->textCursor().position(), box->document()->characterCount() - 1);
+}
+
+// Lines far above the end let their layout go as records are added; one scrolled back into view
+// must be laid out and drawn again, and a long one still widen the list.
+void TstHistory::longLineFarUpShownWhenScrolledTo() {
+    TZelmof1& window = Window();
+    QPlainTextEdit* box = Box(*window.Memo1);
+    AddRecords(*window.Memo1, 10);
+    window.Memo1->Lines->Add(std::string(300, 'w'));
+    AddRecords(*window.Memo1, 1500);
+    QCoreApplication::processEvents();
+    const QImage atTheEnd = box->viewport()->grab().toImage();
+
+    box->verticalScrollBar()->setValue(5);
+    const QImage atTheTop = box->viewport()->grab().toImage();
+    const QTextLayout* longLine = box->document()->findBlockByNumber(10).layout();
+    QCOMPARE(longLine->lineCount(), 1);
+    QVERIFY(longLine->lineAt(0).naturalTextWidth() > box->viewport()->width());
+    QVERIFY(box->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(atTheTop != atTheEnd);
 }
 
 void TstHistory::selectionHiddenWithoutFocus() {

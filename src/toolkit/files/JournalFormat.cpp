@@ -1,5 +1,6 @@
 #include "toolkit/files/JournalFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -106,11 +107,14 @@ public:
         if (!size || length - offset < *size) {
             return std::nullopt;
         }
-        const QByteArray utf8(bytes + offset, static_cast<qsizetype>(*size));
+        const QByteArrayView utf8(bytes + offset, static_cast<qsizetype>(*size));
         offset += *size;
         QString text = QString::fromUtf8(utf8);
-        // Text that does not come back to the same bytes was never written by the journal.
-        if (text.toUtf8() != utf8) {
+        // Text that does not come back to the same bytes was never written by the journal;
+        // ASCII, the records, always does.
+        const bool ascii =
+            std::all_of(utf8.begin(), utf8.end(), [](char Byte) { return (Byte & 0x80) == 0; });
+        if (!ascii && text.toUtf8() != utf8) {
             return std::nullopt;
         }
         return text;
@@ -165,8 +169,9 @@ bool ApplyChange(PayloadReader& Payload, JournalState& State, std::vector<Undo>&
     return false;
 }
 
-// Applies one payload to the state: all of its changes, or, when one does not fit, none.
-bool Apply(PayloadReader& Payload, std::optional<JournalState>& State) {
+// Applies one payload to the state: all of its changes, or, when one does not fit, none. Undos
+// is only room for the undoing, kept from one payload to the next.
+bool Apply(PayloadReader& Payload, std::optional<JournalState>& State, std::vector<Undo>& Undos) {
     const auto kind = Payload.Number(1);
     const auto changedAt = Payload.Number(8);
     if (!kind || !changedAt) {
@@ -198,10 +203,10 @@ bool Apply(PayloadReader& Payload, std::optional<JournalState>& State) {
     if (!State || static_cast<Kind>(*kind) != Kind::Changes || Payload.AtEnd()) {
         return false;
     }
-    std::vector<Undo> undos;
+    Undos.clear();
     while (!Payload.AtEnd()) {
-        if (!ApplyChange(Payload, *State, undos)) {
-            for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
+        if (!ApplyChange(Payload, *State, Undos)) {
+            for (auto undo = Undos.rbegin(); undo != Undos.rend(); ++undo) {
                 if (undo->List) {
                     State->List.replace(undo->Position, undo->Length, undo->Before);
                 } else {
@@ -258,6 +263,7 @@ std::optional<JournalState> ReadJournal(const std::string& Bytes) {
         return std::nullopt;
     }
     std::optional<JournalState> state;
+    std::vector<Undo> undos;
     std::size_t offset = MagicLength;
     while (Bytes.size() - offset >= EntryHead) {
         PayloadReader head(Bytes.data() + offset, EntryHead);
@@ -272,7 +278,7 @@ std::optional<JournalState> ReadJournal(const std::string& Bytes) {
         }
         // A change that does not fit is damage the checksum missed: nothing after it is trusted.
         PayloadReader reader(payload, length);
-        if (!Apply(reader, state)) {
+        if (!Apply(reader, state, undos)) {
             break;
         }
         offset += EntryHead + length;

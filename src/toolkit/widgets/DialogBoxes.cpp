@@ -94,6 +94,13 @@ void PrepareSaveDialog() {
         OwnedSaveDialog(owner, PreparedSaveDialog) != nullptr) {
         return;
     }
+    // Made while a box waits for its first frame, such as the recovery offer at start-up, the
+    // dialog held that frame back by about 80 ms: it is made once the box has gone.
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        QObject::connect(box, &QObject::destroyed, owner,
+                         [] { QTimer::singleShot(0, PrepareSaveDialog); });
+        return;
+    }
     QFileDialog* dialog = NewSaveDialog(owner);
     dialog->setObjectName(PreparedSaveDialog);
     // Its style on the next wait, so that no one wait is long. Its window is made only when it

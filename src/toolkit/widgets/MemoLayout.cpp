@@ -11,6 +11,9 @@ namespace {
 
 // Lines given their layout at a time while the program waits for input: a few milliseconds.
 constexpr int LinesPerSlice = 20000;
+// Lines at the end, where records are added and the view follows them, that keep their lines
+// laid out: more than any screen shows.
+constexpr int LinesKeptLaidOut = 1000;
 
 } // namespace
 
@@ -41,6 +44,18 @@ void MemoLayout::documentChanged(int From, int CharsRemoved, int CharsAdded) {
     }
     emit documentSizeChanged(documentSize());
     repaintFrom(document()->findBlock(From), lines < linesBefore);
+    if (lines == linesBefore + 1) {
+        ForgetLinesOf(document()->findBlockByNumber(lines - 1 - LinesKeptLaidOut));
+    }
+}
+
+// When the widest line narrows, Qt measures every line laid out: a million records added one by
+// one took a Backspace 115 ms. A line far above the end lets its lines go, and Qt lays it out
+// again once it is shown; its place and height do not change, one line each.
+void MemoLayout::ForgetLinesOf(const QTextBlock& Line) {
+    if (Line.isValid() && Line.layout()->lineCount() > 0) {
+        Line.layout()->clearLayout();
+    }
 }
 
 // Lines that came in many at once, by a paste, have no layout yet, and when the widest line

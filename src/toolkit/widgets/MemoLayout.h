@@ -21,6 +21,7 @@ protected:
 private:
     void PrepareLinesBetween(int First, int Last);
     void PrepareSomeLines();
+    static void ForgetLinesOf(const QTextBlock& Line);
 
     RepaintFromLine repaintFrom;
     int lines;
