@@ -21,6 +21,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -54,9 +55,10 @@ bool EndsAPieceOfInput(const QEvent& Event) {
     }
 }
 
+// Counted, not split: splitting a million records into lines held the offer back by 60 ms.
 int RecordCount(const QString& List) {
-    const QStringList lines = List.split(QChar::ParagraphSeparator);
-    return static_cast<int>(lines.size()) - (lines.constLast().isEmpty() ? 1 : 0);
+    const bool lastLineEmpty = List.isEmpty() || List.endsWith(QChar::ParagraphSeparator);
+    return static_cast<int>(List.count(QChar::ParagraphSeparator) + 1) - (lastLineEmpty ? 1 : 0);
 }
 
 std::string OfferText(const JournalState& State) {
@@ -79,7 +81,10 @@ public:
         , list(List)
         , fields(std::move(Fields))
         , unsaved(Unsaved)
-        , journal([this] { return State(); }) {
+        , journal([this] { return State(); })
+        // Read while the window is made and drawn: a million records typed one by one took
+        // about 100 ms to read back.
+        , leftOvers(std::async(std::launch::async, TakeLeftOverJournals)) {
         QTextDocument& document = DocumentOf(list);
         listLength = ListLength(document);
         connect(&document, &QTextDocument::contentsChange, this,
@@ -100,7 +105,7 @@ public:
                     [this] { journal.Flush(); });
         }
         if (unsaved.Enabled()) {
-            journal.Start();
+            StartJournal();
         } else {
             journal.PrepareBase();
         }
@@ -110,7 +115,7 @@ public:
 
     // Asks about each journal left over, newest first, until one is restored.
     void OfferLeftOver() {
-        for (const LeftOverJournal& leftOver : TakeLeftOverJournals()) {
+        for (const LeftOverJournal& leftOver : leftOvers.get()) {
             switch (ConfirmYesNo(OfferText(leftOver.State), 200, 200)) {
             case mrYes:
                 Restore(leftOver.State);
@@ -140,7 +145,7 @@ protected:
                 journal.Discard();
                 journal.PrepareBase();
             } else if (!journal.Started()) {
-                journal.Start();
+                StartJournal();
             }
         }
         return QObject::eventFilter(Watched, Event);
@@ -169,7 +174,7 @@ private:
         Added = std::min(Added, listLength - Position);
         if (Position < 0 || Removed < 0 || Added < 0 || before - Removed + Added != listLength) {
             if (journal.Started()) {
-                journal.Start();
+                StartJournal();
             } else {
                 journal.PrepareBase();
             }
@@ -197,6 +202,15 @@ private:
         journal.SyncNow();
     }
 
+    // This instance's own journal, once the look for left-over ones is done: that look takes
+    // any journal it can lock, one being made included.
+    void StartJournal() {
+        if (leftOvers.valid()) {
+            leftOvers.wait();
+        }
+        journal.Start();
+    }
+
     QWidget& window;
     TMemo& list;
     std::vector<TEdit*> fields;
@@ -204,6 +218,7 @@ private:
     int listLength = 0;
     bool offered = false;
     RecoveryJournal journal;
+    std::future<std::vector<LeftOverJournal>> leftOvers;
 };
 
 TRecoveryJournal::TRecoveryJournal(TForm& Owner)
