@@ -22,6 +22,7 @@ namespace {
 
 constexpr int KeySamples = 100;
 constexpr int WheelSamples = 5;
+constexpr int ClickSamples = 5;
 constexpr int SaveSamples = 3;
 constexpr int PatienceMs = 120000;
 constexpr int RecordBytes = 12;
@@ -219,6 +220,13 @@ void Visit(Driven& Window, int Size, bool EndsWithLineBreak, Costs& Measuring) {
     Window.MoveTo(GradeField);
     Measuring["leave"].push_back(Window.ToFrame([&] { input.Click(); }, Whole));
     Measuring["key after leaving"].push_back(Window.ToFrame([&] { input.Tap(LetterA); }, Whole));
+    // Each press into the list costs as much as the first: Qt looks through every line for a
+    // marker under the pointer.
+    for (int sample = 0; sample < ClickSamples; ++sample) {
+        Window.MoveTo(List.center());
+        Measuring["click"].push_back(Window.ToFrame([&] { input.Click(); }, List));
+        Window.Click(GradeField);
+    }
 }
 
 void CheckSaved(const QString& Path, int Records) {

@@ -64,6 +64,7 @@ const Interaction Interactions[] = {
     {"ctrl+c", "Ctrl+C until another client has the text", Taken::Once},
     {"leave", "click out of the list", Taken::Once},
     {"key after leaving", "grade key after leaving the list", Taken::Once},
+    {"click", "a later click into the list", Taken::Repeatedly},
     {"first save dialog", "first Save dialog shown", Taken::Once},
     {"first save written", "Enter in it to the file written", Taken::Once},
     {"save dialog", "a later Save dialog shown", Taken::Repeatedly},
@@ -124,9 +125,7 @@ void AddFigures(FigureTable& Figures, const Costs& Zelmo, const Costs& Bare, int
 
 // The median of what is repeated beside the baseline's, in a frame where the baseline takes
 // less than a millisecond; everything within what a person notices as a pause, the grade key
-// within a frame at the largest size but for one sample in a hundred. Ctrl+A and Ctrl+C at the
-// largest size have no ratio target: the baseline takes seconds. The paste is only shown: the
-// bare window takes seconds, and so may a person's own paste of a million lines.
+// within a frame at the largest size but for one sample in a hundred.
 void AddInteractionRows(std::vector<Row>& Rows, const FigureTable& Figures,
                         const Interaction& Measured, int Size, const Fill& Filled) {
     const std::string shown = Measured.Shown + Filled.Shown;
@@ -134,23 +133,16 @@ void AddInteractionRows(std::vector<Row>& Rows, const FigureTable& Figures,
     const std::string name = Measured.Name + Filled.Name;
     const Figure& median = Find(Figures, name + " p50", Size);
     const Figure& worst = Find(Figures, name + " max", Size);
-    const double zelmo = median.Zelmo / 1000;
-    const double baseline = median.Baseline / 1000;
     const bool repeated = Measured.Samples == Taken::Repeatedly;
-    const bool copy =
-        std::string(Measured.Name) == "ctrl+a" || std::string(Measured.Name) == "ctrl+c";
-    if (repeated || std::string(Measured.Name) == "first click") {
-        const std::string label = repeated ? shown + ", p50" : shown + ", ratio";
-        if (copy && Size == LargestSize) {
-            Rows.push_back(ShownRow(label, size, zelmo, baseline, "ms"));
-        } else {
-            Row row = RatioRow(label, size, zelmo, baseline, "ms", InteractionTarget);
-            if (baseline < QuickBaselineMs) {
-                row.Target += " or a frame";
-                row.Pass = *row.Pass || zelmo <= FrameMs;
-            }
-            Rows.push_back(row);
+    if (repeated) {
+        const double zelmo = median.Zelmo / 1000;
+        const double baseline = median.Baseline / 1000;
+        Row row = RatioRow(shown + ", p50", size, zelmo, baseline, "ms", InteractionTarget);
+        if (baseline < QuickBaselineMs) {
+            row.Target += " or a frame";
+            row.Pass = *row.Pass || zelmo <= FrameMs;
         }
+        Rows.push_back(row);
     }
     if (std::string(Measured.Name) == "grade key" && Size == LargestSize) {
         const Figure& p99 = Find(Figures, name + " p99", Size);
@@ -263,6 +255,8 @@ int RunAll() {
 
     std::vector<Row> rows;
     for (const Fill& filled : Fills) {
+        // The paste is only shown: the bare window takes seconds, and so may a person's own
+        // paste of a million lines.
         if (filled.Filled == Filling::ByPaste) {
             for (const int size : InteractionSizes) {
                 const Figure& paste = Find(figures, "paste" + filled.Name + " p50", size);
