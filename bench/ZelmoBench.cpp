@@ -34,8 +34,11 @@ constexpr int MemorySizes[] = {100000, 1000000};
 constexpr int SavedSizes[] = {100000, 1000000};
 
 constexpr double InteractionTarget = 1.2;
-// Where the baseline takes less than a millisecond, anything within a frame is as quick.
-constexpr double QuickBaselineMs = 1.0;
+// Where the baseline takes less than this, anything within a frame is as quick: through the X
+// server an input to its frame takes 0.6 to 1.4 ms in either program, in two modes that change
+// from one start of a program to the next, and a ratio of two such medians says nothing a person
+// could see.
+constexpr double QuickBaselineMs = 2.0;
 constexpr double FrameMs = 16.7;
 constexpr double PauseMs = 100.0;
 constexpr double SaveTarget = 1.2;
@@ -124,7 +127,7 @@ void AddFigures(FigureTable& Figures, const Costs& Zelmo, const Costs& Bare, int
 }
 
 // The median of what is repeated beside the baseline's, in a frame where the baseline takes
-// less than a millisecond; everything within what a person notices as a pause, the grade key
+// less than 2 ms; everything within what a person notices as a pause, the grade key
 // within a frame at the largest size but for one sample in a hundred.
 void AddInteractionRows(std::vector<Row>& Rows, const FigureTable& Figures,
                         const Interaction& Measured, int Size, const Fill& Filled) {
