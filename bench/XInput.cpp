@@ -79,6 +79,19 @@ long long ProcessorTicks(const std::vector<long long>& Pids) {
     return sum;
 }
 
+// The window a CreateNotify tells of; none for any other event.
+xcb_window_t MadeWindow(const void* Event) {
+    const auto* generic = static_cast<const xcb_generic_event_t*>(Event);
+    return (generic->response_type & 0x7f) == XCB_CREATE_NOTIFY
+               ? static_cast<const xcb_create_notify_event_t*>(Event)->window
+               : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+// Drawing as big as a dialog's or a box's first frame, not a caret or a frame's edge.
+bool DrawsABox(const xcb_damage_notify_event_t& Drawn) {
+    return Drawn.area.width >= SmallestDrawnSide && Drawn.area.height >= SmallestDrawnSide;
+}
+
 } // namespace
 
 QByteArray WindowName(xcb_connection_t* X, xcb_window_t Window) {
@@ -164,9 +177,14 @@ XInput::~XInput() {
 }
 
 void XInput::Watch(uint32_t Window) {
+    WatchDrawing(Window);
+    Settle();
+}
+
+void XInput::WatchDrawing(uint32_t Window) {
     xcb_damage_create(x->Server, xcb_generate_id(x->Server), Window,
                       XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-    Settle();
+    xcb_flush(x->Server);
 }
 
 uint32_t XInput::AwaitWindow(const QByteArray& Title) {
@@ -175,15 +193,11 @@ uint32_t XInput::AwaitWindow(const QByteArray& Title) {
     pollfd readable{xcb_get_file_descriptor(x->Server), POLLIN, 0};
     while (Clock::now() < deadline && !xcb_connection_has_error(x->Server)) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(x->Server)) {
-            const uint8_t type = event->response_type & 0x7f;
             xcb_window_t drawn = XCB_WINDOW_NONE;
-            if (type == XCB_CREATE_NOTIFY) {
-                const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
-                xcb_damage_create(x->Server, xcb_generate_id(x->Server), created->window,
-                                  XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-                xcb_flush(x->Server);
-                made.insert(created->window);
-            } else if (type == x->DamageNotify) {
+            if (const xcb_window_t created = MadeWindow(event); created != XCB_WINDOW_NONE) {
+                WatchDrawing(created);
+                made.insert(created);
+            } else if ((event->response_type & 0x7f) == x->DamageNotify) {
                 drawn = reinterpret_cast<xcb_damage_notify_event_t*>(event)->drawable;
             }
             free(event);
@@ -387,20 +401,16 @@ double XInput::TimeToNewWindow(const std::function<void()>& Input, uint32_t Owne
     const uint32_t client = Owner & ~x->ResourceMask;
     std::set<xcb_window_t> made;
     return TimeUntil(Input, [this, client, &made](const void* Event) {
-        const auto* generic = static_cast<const xcb_generic_event_t*>(Event);
-        if ((generic->response_type & 0x7f) == XCB_CREATE_NOTIFY) {
-            const auto* created = static_cast<const xcb_create_notify_event_t*>(Event);
-            if ((created->window & ~x->ResourceMask) == client) {
-                xcb_damage_create(x->Server, xcb_generate_id(x->Server), created->window,
-                                  XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-                xcb_flush(x->Server);
-                made.insert(created->window);
+        if (const xcb_window_t created = MadeWindow(Event); created != XCB_WINDOW_NONE) {
+            if ((created & ~x->ResourceMask) == client) {
+                WatchDrawing(created);
+                made.insert(created);
             }
             return false;
         }
         const auto* drawn = static_cast<const xcb_damage_notify_event_t*>(Event);
         return (drawn->response_type & 0x7f) == x->DamageNotify && made.count(drawn->drawable) &&
-               drawn->area.width >= SmallestDrawnSide && drawn->area.height >= SmallestDrawnSide;
+               DrawsABox(*drawn);
     });
 }
 
@@ -410,13 +420,9 @@ double XInput::TimeToStartUpBox(const std::function<void()>& Start, const QByteA
     Window = XCB_WINDOW_NONE;
     const Clock::time_point start = Clock::now();
     return TimeUntil(Start, [&](const void* Event) {
-        const auto* generic = static_cast<const xcb_generic_event_t*>(Event);
-        if ((generic->response_type & 0x7f) == XCB_CREATE_NOTIFY) {
-            const auto* created = static_cast<const xcb_create_notify_event_t*>(Event);
-            xcb_damage_create(x->Server, xcb_generate_id(x->Server), created->window,
-                              XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-            xcb_flush(x->Server);
-            made.insert(created->window);
+        if (const xcb_window_t created = MadeWindow(Event); created != XCB_WINDOW_NONE) {
+            WatchDrawing(created);
+            made.insert(created);
             return false;
         }
         const auto* drawn = static_cast<const xcb_damage_notify_event_t*>(Event);
@@ -433,7 +439,7 @@ double XInput::TimeToStartUpBox(const std::function<void()>& Start, const QByteA
         }
         return drawn->drawable != Window &&
                (drawn->drawable & ~x->ResourceMask) == (Window & ~x->ResourceMask) &&
-               drawn->area.width >= SmallestDrawnSide && drawn->area.height >= SmallestDrawnSide;
+               DrawsABox(*drawn);
     });
 }
 

@@ -94,6 +94,8 @@ private:
     Key KeyFor(uint32_t Keysym) const;
     uint8_t KeyCode(uint32_t Keysym) const { return KeyFor(Keysym).Code; }
     void Fake(uint8_t Type, uint8_t Detail, int16_t X = 0, int16_t Y = 0);
+    // Damage reported for Window from now on.
+    void WatchDrawing(uint32_t Window);
     double TimeUntil(const std::function<void()>& Input,
                      const std::function<bool(const void* Event)>& Shows);
 
