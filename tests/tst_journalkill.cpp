@@ -95,6 +95,18 @@ int KeyUntilKilled(int argc, char** argv) {
     }
 }
 
+#ifdef Q_OS_UNIX
+// This test program keying with its journal on, in StateFolder, noting in Synced how far its
+// journal is synced.
+void StartKeying(QProcess& Keyer, const QString& StateFolder, const QString& Synced) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", StateFolder);
+    environment.remove("ZELMO_JOURNAL");
+    Keyer.setProcessEnvironment(environment);
+    Keyer.start(QCoreApplication::applicationFilePath(), {KeySwitch, Synced});
+}
+#endif
+
 } // namespace
 
 #ifdef Q_OS_UNIX
@@ -137,13 +149,9 @@ void TstJournalKill::killLosesNothingShown() {
     for (; kill < Kills && (kill < KillsAtLeast || !budget.hasExpired()); ++kill) {
         QTemporaryDir state;
         QVERIFY(state.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_STATE_HOME", state.path());
-        environment.remove("ZELMO_JOURNAL");
         QProcess keyer;
-        keyer.setProcessEnvironment(environment);
         const QString synced = state.filePath("synced");
-        keyer.start(QCoreApplication::applicationFilePath(), {KeySwitch, synced});
+        StartKeying(keyer, state.path(), synced);
         QVERIFY2(keyer.waitForReadyRead(PatienceMs), qPrintable(keyer.errorString()));
         // Killed anywhere in the burst, now and then once all of it is handled.
         QThread::usleep(QRandomGenerator::global()->bounded(0u, 40000u));
@@ -192,13 +200,9 @@ void TstJournalKill::everythingKeyedReachesTheDiskAndOutlivesTheKill() {
 #ifdef Q_OS_UNIX
     QTemporaryDir state;
     QVERIFY(state.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_STATE_HOME", state.path());
-    environment.remove("ZELMO_JOURNAL");
     QProcess keyer;
-    keyer.setProcessEnvironment(environment);
     const QString synced = state.filePath("synced");
-    keyer.start(QCoreApplication::applicationFilePath(), {KeySwitch, synced});
+    StartKeying(keyer, state.path(), synced);
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT(
         (output += keyer.readAllStandardOutput()).endsWith(QByteArray::number(Steps) + "\n"),
