@@ -34,6 +34,7 @@ constexpr int Kills = 200;
 constexpr int KillsAtLeast = 25;
 constexpr qint64 KillingBudgetMs = 60000;
 
+#ifdef Q_OS_UNIX
 // What the window holds after each step: every 37th is Remove Last, every other a grade key.
 struct StepState {
     QString List;
@@ -62,7 +63,6 @@ std::vector<StepState> StatesOfSteps() {
     return states;
 }
 
-#ifdef Q_OS_UNIX
 // Where the keying program notes the journal's length each time it is on the disk.
 int syncedLengths = -1;
 #endif
